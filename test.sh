@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test in a plain build and in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+status=0
+for kind in plain asan; do
+  echo "== $kind build"
+  scripts/build.sh "$kind"
+  echo "== $kind tests"
+  UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "build/$kind" -j "$(nproc)" --output-on-failure || status=1
+done
+exit $status
