@@ -1,0 +1,44 @@
+#include "platform/dynamic_library.h"
+
+#include <gtest/gtest.h>
+
+TEST(DynamicLibrary, MapsWindowsNames) {
+  struct Case {
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {"lame_enc.dll", "lame_enc.so"},
+      {"LAME_ENC.DLL", "LAME_ENC.so"},
+      {"/opt/x/engine.dll", "/opt/x/engine.so"},
+      {"libm.so.6", "libm.so.6"},
+      {"dll", "dll"},
+      {".dll", ".so"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[64];
+    ASSERT_TRUE(LibraryFileName(c.name, out, sizeof(out)));
+    EXPECT_STREQ(c.file, out);
+  }
+  char fits[12];  // "lame_enc.so" and its terminator
+  EXPECT_FALSE(LibraryFileName("lame_enc.dll", fits, sizeof(fits) - 1));
+  EXPECT_TRUE(LibraryFileName("lame_enc.dll", fits, sizeof(fits)));
+}
+
+TEST(DynamicLibrary, LoadsThroughStandardSearchAndResolves) {
+  LibraryHandle library = LoadDynamicLibrary("libm.so.6");
+  ASSERT_NE(nullptr, library);
+  auto cosine = reinterpret_cast<double (*)(double)>(LibrarySymbol(library, "cos"));
+  ASSERT_NE(nullptr, cosine);
+  EXPECT_EQ(1.0, cosine(0.0));
+  EXPECT_EQ(nullptr, LibrarySymbol(library, "no_such_symbol_here"));
+  FreeDynamicLibrary(library);
+}
+
+TEST(DynamicLibrary, MissingLibraryGivesNull) {
+  EXPECT_EQ(nullptr, LoadDynamicLibrary("no_such_library_korven.dll"));
+  EXPECT_EQ(nullptr, LoadDynamicLibrary("/no/such/folder/lame_enc.dll"));
+  EXPECT_EQ(nullptr, LoadDynamicLibrary(""));
+  EXPECT_EQ(nullptr, LibrarySymbol(nullptr, "cos"));
+  FreeDynamicLibrary(nullptr);
+}
