@@ -3,7 +3,9 @@
 #include "core/text_format.h"
 #include "platform/clock.h"
 
-const char16_t* YesNoW(bool value) { return value ? u"Yes" : u"No"; }
+const char16_t* YesNoW(bool value) {
+  return value ? u"Yes" : u"No";
+}
 
 char* FormatSizeA(int64_t bytes, char (&buffer)[kSizeTextChars]) {
   // Each unit: the value below which it is used and the exact power of two dividing by it.
@@ -19,7 +21,8 @@ char* FormatSizeA(int64_t bytes, char (&buffer)[kSizeTextChars]) {
       {INT64_MAX, 0x1p-40, "%.2f TB"},
   };
   if (bytes < 1024) {
-    FormatToA(buffer, kSizeTextChars, "%d bytes", static_cast<int32_t>(static_cast<uint32_t>(bytes)));
+    FormatToA(buffer, kSizeTextChars, "%d bytes",
+              static_cast<int32_t>(static_cast<uint32_t>(bytes)));
     return buffer;
   }
   const Unit* unit = kUnits;
@@ -57,10 +60,13 @@ uint32_t TickDistance(uint32_t a, uint32_t b) {
   return d > 2147483647u ? 0u - d : d;
 }
 
-uint32_t TicksSince(uint32_t start) { return TickDistance(start, TickCount()); }
+uint32_t TicksSince(uint32_t start) {
+  return TickDistance(start, TickCount());
+}
 
 double CompressionRate(int64_t before, int64_t after) {
   if (before == 0) return 0.0;
-  int64_t saved = static_cast<int64_t>(static_cast<uint64_t>(before) - static_cast<uint64_t>(after));
+  int64_t saved =
+      static_cast<int64_t>(static_cast<uint64_t>(before) - static_cast<uint64_t>(after));
   return static_cast<double>(saved) * 100.0 / static_cast<double>(before);
 }

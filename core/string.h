@@ -3,6 +3,7 @@
 // capacities are in bytes; two zero bytes always follow the text when a buffer exists.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -196,6 +197,66 @@ class String {
   int32_t ToLowerW();  // lower-cases up to the first zero unit; returns the characters changed
 
   // --- Search, numbers, formatting and wrapping (declared by their own files' owner) ---
+  // Flags of the searches. Positions are bytes for A and characters for W; -1 is not found.
+  static constexpr uint32_t kFindNoCase = 1;             // A: ASCII letters; W: Latin-1 letters
+  static constexpr uint32_t kFindWholeWord = 2;          // no word character just before or after
+  static constexpr uint32_t kFindAnyChar = 4;            // "?" in the text matches any character
+  static constexpr uint32_t kFindSkipQuoted = 0x10;      // text between double quotes is skipped
+  static constexpr uint32_t kFindBackward = 0x20;        // from start towards the beginning
+  static constexpr uint32_t kFindEnd = 0x2000;           // position after the match (FindChar:
+                                                         // the length when absent)
+  static constexpr uint32_t kFindCharSet = 0x4000;       // text is a set of characters
+  static constexpr uint32_t kFindHighIsWord = 0x100000;  // with kFindWholeWord: bytes >= 0x80
+                                                         // are word characters
+  // Where text (bytes or count long; kToTerminator measures it) occurs from start.
+  int32_t FindA(const char* text, int32_t bytes = kToTerminator, int32_t start = 0,
+                uint32_t flags = 0) const;
+  int32_t FindW(const char16_t* text, int32_t count = kToTerminator, int32_t start = 0,
+                uint32_t flags = 0) const;
+  // First ch at or after start (flags kFindNoCase, kFindSkipQuoted, kFindEnd).
+  int32_t FindCharA(char ch, int32_t start = 0, uint32_t flags = 0) const;
+  int32_t FindCharW(char16_t ch, int32_t start = 0, uint32_t flags = 0) const;
+  // Last ch at or before start, clamped to the last character (kFindNoCase, kFindSkipQuoted).
+  int32_t FindCharReverseA(char ch, int32_t start = kToTerminator, uint32_t flags = 0) const;
+  int32_t FindCharReverseW(char16_t ch, int32_t start = kToTerminator, uint32_t flags = 0) const;
+  // First character that occurs in set; -1 for an empty set.
+  int32_t FindAnyOfW(const char16_t* set, int32_t start = 0) const;
+  // First character that does not occur in set (the W form stops at a zero unit).
+  int32_t FindFirstNotOfA(const char* set, int32_t start = 0) const;
+  int32_t FindFirstNotOfW(const char16_t* set, int32_t start = 0) const;
+
+  // The text's leading integer: optional sign, then digits; blanks are not skipped, no digits
+  // give 0.
+  int32_t ToIntW() const;
+  // Reads an optional sign and digits at index and moves index past them; -2147483648 when
+  // index is outside the string.
+  int32_t ParseIntAtW(int32_t& index) const;
+  // Reads "first separator second" from index, blanks allowed around each part; true only when
+  // both numbers and the separator were there.
+  bool ParsePairW(int32_t& first, int32_t& second, char16_t separator, int32_t index = 0) const;
+  // Decimal text of value; FormatIntW adds thousands separators (12,345).
+  static String FromInt64W(int64_t value);
+  static String FormatIntW(int64_t value);
+  // Inserts "," separators into the first number of the text (after removing every comma);
+  // numbers of fewer than 5 digits (4 with fourDigits) stay as they are.
+  void AddThousandsW(bool fourDigits);
+
+  // printf-style formatting (core/text_format.h describes the formats). The text is made in a
+  // working buffer of kFormatBufferChars characters and cut at one less. The results give the
+  // length (AssignFormatA) or the characters appended.
+  static constexpr int32_t kFormatBufferChars = 65536;
+  static String FormatA(const char* format, ...);
+  static String FormatW(const char16_t* format, ...);
+  int32_t AssignFormatA(const char* format, ...);
+  int32_t AppendFormatA(const char* format, ...);
+  int32_t AppendFormatW(const char16_t* format, ...);
+  int32_t AppendVFormatA(const char* format, va_list args);
+  int32_t AppendVFormatW(const char16_t* format, va_list args);
+
+  // Inserts lineBreak wherever a line would exceed width columns, preferring the position after
+  // a space, "-", ";", ">", tab or backslash; the text's own line ends start new lines.
+  void WordWrapA(int32_t width, const char* lineBreak);
+  void WordWrapW(int32_t width, const char16_t* lineBreak);
 
   // --- Splitting into a Vector (declared by the containers' owner) ---
 

@@ -8,7 +8,9 @@ namespace {
 
 constexpr int32_t kNoNumber = INT32_MIN;
 
-bool IsDigit(int32_t ch) { return ch >= '0' && ch <= '9'; }
+bool IsDigit(int32_t ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 template <typename Char>
 void SkipBlanks(const Char*& p) {
@@ -47,8 +49,12 @@ int32_t ParseInt(const Char*& cursor, uint32_t flags) {
 
 }  // namespace
 
-int32_t ParseIntA(const char*& cursor, uint32_t flags) { return ParseInt(cursor, flags); }
-int32_t ParseIntW(const char16_t*& cursor, uint32_t flags) { return ParseInt(cursor, flags); }
+int32_t ParseIntA(const char*& cursor, uint32_t flags) {
+  return ParseInt(cursor, flags);
+}
+int32_t ParseIntW(const char16_t*& cursor, uint32_t flags) {
+  return ParseInt(cursor, flags);
+}
 
 int32_t String::ToIntW() const {
   const char16_t* cursor = TextW();
@@ -102,7 +108,8 @@ void String::AddThousandsW(bool fourDigits) {
     return -1;
   };
   if (firstDigit() < 0) return;
-  for (int32_t comma = FindCharW(u','); comma >= 0; comma = FindCharW(u',', comma)) DeleteW(comma, 1);
+  for (int32_t comma = FindCharW(u','); comma >= 0; comma = FindCharW(u',', comma))
+    DeleteW(comma, 1);
   int32_t begin = firstDigit();
   int32_t end = FindCharW(u'.', begin);
   if (end < 0) {

@@ -37,8 +37,8 @@ bool InSet(const Char* set, int32_t setCount, Char ch) {
 
 // Whether the pattern matches the text at pos (or, as a set, contains the character there).
 template <typename View>
-bool MatchesAt(const View& view, int32_t pos, const typename View::Char* pattern, int32_t patternCount,
-               uint32_t flags) {
+bool MatchesAt(const View& view, int32_t pos, const typename View::Char* pattern,
+               int32_t patternCount, uint32_t flags) {
   if (flags & String::kFindCharSet) return InSet(pattern, patternCount, view.text[pos]);
   for (int32_t i = 0; i < patternCount; ++i) {
     auto want = pattern[i];
@@ -71,8 +71,8 @@ int32_t OtherQuote(const View& view, int32_t pos, int32_t step) {
 }
 
 template <typename View>
-int32_t Search(const View& view, const typename View::Char* pattern, int32_t patternCount, int32_t start,
-               uint32_t flags) {
+int32_t Search(const View& view, const typename View::Char* pattern, int32_t patternCount,
+               int32_t start, uint32_t flags) {
   if (view.count <= 0 || pattern == nullptr || patternCount <= 0) return -1;
   int32_t matchCount = (flags & String::kFindCharSet) ? 1 : patternCount;
   int32_t last = view.count - matchCount;
@@ -121,7 +121,6 @@ int32_t SearchCharReverse(const View& view, typename View::Char ch, int32_t star
 }
 
 }  // namespace
-
 
 int32_t String::FindA(const char* text, int32_t bytes, int32_t start, uint32_t flags) const {
   if (bytes == kToTerminator) bytes = TextLengthA(text);

@@ -42,7 +42,19 @@ class FormatSink {
   bool overflow_ = false;
 };
 
-enum class ArgSize { kInt, kChar, kShort, kLong, kLongLong, kInt32, kInt64, kSize, kMax, kPtrdiff, kLongDouble };
+enum class ArgSize {
+  kInt,
+  kChar,
+  kShort,
+  kLong,
+  kLongLong,
+  kInt32,
+  kInt64,
+  kSize,
+  kMax,
+  kPtrdiff,
+  kLongDouble
+};
 
 struct Conversion {
   char flags[6] = {};  // the flags in C syntax, "-+ #0" in any combination
@@ -52,14 +64,21 @@ struct Conversion {
   ArgSize size = ArgSize::kInt;
   char type = 0;
 
-  bool LeftAligned() const { return std::memchr(flags, '-', static_cast<size_t>(flagCount)) != nullptr; }
+  bool LeftAligned() const {
+    return std::memchr(flags, '-', static_cast<size_t>(flagCount)) != nullptr;
+  }
   void AddFlag(char flag) {
-    if (flagCount < 5 && !std::memchr(flags, flag, static_cast<size_t>(flagCount))) flags[flagCount++] = flag;
+    if (flagCount < 5 && !std::memchr(flags, flag, static_cast<size_t>(flagCount)))
+      flags[flagCount++] = flag;
   }
 };
 
-bool IsFlag(int ch) { return ch == '-' || ch == '+' || ch == ' ' || ch == '#' || ch == '0'; }
-bool IsDigit(int ch) { return ch >= '0' && ch <= '9'; }
+bool IsFlag(int ch) {
+  return ch == '-' || ch == '+' || ch == ' ' || ch == '#' || ch == '0';
+}
+bool IsDigit(int ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 // Reads digits or "*"; a "*" takes an int argument.
 template <typename Char>
@@ -127,18 +146,22 @@ Conversion ReadConversion(const Char*& cursor, va_list* args) {
 }
 
 // Builds the C format of one conversion, with the given length modifier.
-void BuildCFormat(const Conversion& conversion, const char* lengthModifier, char* out, size_t outSize) {
+void BuildCFormat(const Conversion& conversion, const char* lengthModifier, char* out,
+                  size_t outSize) {
   char width[16] = "";
   char precision[16] = "";
-  if (conversion.width >= 0) std::snprintf(width, sizeof width, "%d", static_cast<int>(conversion.width));
-  if (conversion.precision >= 0) std::snprintf(precision, sizeof precision, ".%d", static_cast<int>(conversion.precision));
-  std::snprintf(out, outSize, "%%%.*s%s%s%s%c", static_cast<int>(conversion.flagCount), conversion.flags, width,
-                precision, lengthModifier, conversion.type);
+  if (conversion.width >= 0)
+    std::snprintf(width, sizeof width, "%d", static_cast<int>(conversion.width));
+  if (conversion.precision >= 0)
+    std::snprintf(precision, sizeof precision, ".%d", static_cast<int>(conversion.precision));
+  std::snprintf(out, outSize, "%%%.*s%s%s%s%c", static_cast<int>(conversion.flagCount),
+                conversion.flags, width, precision, lengthModifier, conversion.type);
 }
 
 // Hands one number to the C library and copies its text to the sink.
 template <typename Char, typename Value>
-void PutNumber(FormatSink<Char>& sink, const Conversion& conversion, const char* lengthModifier, Value value) {
+void PutNumber(FormatSink<Char>& sink, const Conversion& conversion, const char* lengthModifier,
+               Value value) {
   char cFormat[64];
   BuildCFormat(conversion, lengthModifier, cFormat, sizeof cFormat);
   char local[128];
@@ -154,35 +177,52 @@ void PutNumber(FormatSink<Char>& sink, const Conversion& conversion, const char*
 
 long long SignedArg(ArgSize size, va_list* args) {
   switch (size) {
-    case ArgSize::kChar: return static_cast<signed char>(va_arg(*args, int));
-    case ArgSize::kShort: return static_cast<short>(va_arg(*args, int));
-    case ArgSize::kLong: return va_arg(*args, long);
-    case ArgSize::kLongLong: return va_arg(*args, long long);
-    case ArgSize::kInt64: return va_arg(*args, int64_t);
+    case ArgSize::kChar:
+      return static_cast<signed char>(va_arg(*args, int));
+    case ArgSize::kShort:
+      return static_cast<short>(va_arg(*args, int));
+    case ArgSize::kLong:
+      return va_arg(*args, long);
+    case ArgSize::kLongLong:
+      return va_arg(*args, long long);
+    case ArgSize::kInt64:
+      return va_arg(*args, int64_t);
     case ArgSize::kSize:
-    case ArgSize::kPtrdiff: return va_arg(*args, ptrdiff_t);
-    case ArgSize::kMax: return va_arg(*args, intmax_t);
-    default: return va_arg(*args, int);
+    case ArgSize::kPtrdiff:
+      return va_arg(*args, ptrdiff_t);
+    case ArgSize::kMax:
+      return va_arg(*args, intmax_t);
+    default:
+      return va_arg(*args, int);
   }
 }
 
 unsigned long long UnsignedArg(ArgSize size, va_list* args) {
   switch (size) {
-    case ArgSize::kChar: return static_cast<unsigned char>(va_arg(*args, unsigned));
-    case ArgSize::kShort: return static_cast<unsigned short>(va_arg(*args, unsigned));
-    case ArgSize::kLong: return va_arg(*args, unsigned long);
-    case ArgSize::kLongLong: return va_arg(*args, unsigned long long);
-    case ArgSize::kInt64: return va_arg(*args, uint64_t);
+    case ArgSize::kChar:
+      return static_cast<unsigned char>(va_arg(*args, unsigned));
+    case ArgSize::kShort:
+      return static_cast<unsigned short>(va_arg(*args, unsigned));
+    case ArgSize::kLong:
+      return va_arg(*args, unsigned long);
+    case ArgSize::kLongLong:
+      return va_arg(*args, unsigned long long);
+    case ArgSize::kInt64:
+      return va_arg(*args, uint64_t);
     case ArgSize::kSize:
-    case ArgSize::kPtrdiff: return va_arg(*args, size_t);
-    case ArgSize::kMax: return va_arg(*args, uintmax_t);
-    default: return va_arg(*args, unsigned);
+    case ArgSize::kPtrdiff:
+      return va_arg(*args, size_t);
+    case ArgSize::kMax:
+      return va_arg(*args, uintmax_t);
+    default:
+      return va_arg(*args, unsigned);
   }
 }
 
 // Pads text of the given length to the conversion's width (strings and characters).
 template <typename Char, typename From>
-void PutPadded(FormatSink<Char>& sink, const Conversion& conversion, const From* text, int32_t length) {
+void PutPadded(FormatSink<Char>& sink, const Conversion& conversion, const From* text,
+               int32_t length) {
   int32_t padding = conversion.width > length ? conversion.width - length : 0;
   if (!conversion.LeftAligned()) sink.PutRepeated(' ', padding);
   sink.PutText(text, length);
@@ -218,7 +258,8 @@ void PutConversion(FormatSink<Char>& sink, const Conversion& conversion, va_list
     case 'G':
     case 'a':
     case 'A':
-      if (conversion.size == ArgSize::kLongDouble) return PutNumber(sink, conversion, "L", va_arg(*args, long double));
+      if (conversion.size == ArgSize::kLongDouble)
+        return PutNumber(sink, conversion, "L", va_arg(*args, long double));
       return PutNumber(sink, conversion, "", va_arg(*args, double));
     case 'p':
       return PutNumber(sink, conversion, "", va_arg(*args, void*));

@@ -43,22 +43,42 @@ const Char* FindFolded(const Char* text, Char ch, Fold fold) {
 
 }  // namespace
 
-int32_t TextLengthA(const char* text) { return text ? static_cast<int32_t>(std::strlen(text)) : 0; }
-int32_t TextLengthW(const char16_t* text) { return Length(text); }
-bool IsEmptyA(const char* text) { return text == nullptr || *text == 0; }
-bool IsEmptyW(const char16_t* text) { return text == nullptr || *text == 0; }
-bool IsBlankA(const char* text) { return IsBlank(text); }
-bool IsBlankW(const char16_t* text) { return IsBlank(text); }
-bool EndsWithNewlineA(const char* text) { return EndsWithNewline(text); }
-bool EndsWithNewlineW(const char16_t* text) { return EndsWithNewline(text); }
+int32_t TextLengthA(const char* text) {
+  return text ? static_cast<int32_t>(std::strlen(text)) : 0;
+}
+int32_t TextLengthW(const char16_t* text) {
+  return Length(text);
+}
+bool IsEmptyA(const char* text) {
+  return text == nullptr || *text == 0;
+}
+bool IsEmptyW(const char16_t* text) {
+  return text == nullptr || *text == 0;
+}
+bool IsBlankA(const char* text) {
+  return IsBlank(text);
+}
+bool IsBlankW(const char16_t* text) {
+  return IsBlank(text);
+}
+bool EndsWithNewlineA(const char* text) {
+  return EndsWithNewline(text);
+}
+bool EndsWithNewlineW(const char16_t* text) {
+  return EndsWithNewline(text);
+}
 
-const char* FindInTextA(const char* text, char ch) { return text ? std::strchr(text, ch) : nullptr; }
+const char* FindInTextA(const char* text, char ch) {
+  return text ? std::strchr(text, ch) : nullptr;
+}
 
 const char16_t* FindInTextW(const char16_t* text, char16_t ch) {
   return FindFolded(text, ch, [](char16_t c) { return c; });
 }
 
-const char* FindInTextNoCaseA(const char* text, char ch) { return FindFolded(text, ch, ToLowerCharA); }
+const char* FindInTextNoCaseA(const char* text, char ch) {
+  return FindFolded(text, ch, ToLowerCharA);
+}
 
 const char16_t* FindInTextNoCaseW(const char16_t* text, char16_t ch) {
   return FindFolded(text, ch, ToLowerCharW);
@@ -95,10 +115,20 @@ const char16_t* SkipBlanksW(const char16_t*& cursor) {
   return cursor;
 }
 
-int32_t ToUpperAsciiChar(int32_t ch) { return ch >= 'a' && ch <= 'z' ? ch - 32 : ch; }
-bool IsBlankChar(int32_t ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
-bool IsAsciiLetter(int32_t ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
+int32_t ToUpperAsciiChar(int32_t ch) {
+  return ch >= 'a' && ch <= 'z' ? ch - 32 : ch;
+}
+bool IsBlankChar(int32_t ch) {
+  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
+bool IsAsciiLetter(int32_t ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
 
-bool IsWordCharW(char16_t ch) { return IsAsciiLetter(ch) || (ch >= '0' && ch <= '9') || ch == '_'; }
+bool IsWordCharW(char16_t ch) {
+  return IsAsciiLetter(ch) || (ch >= '0' && ch <= '9') || ch == '_';
+}
 
-bool IsWordCharA(uint8_t ch, bool highIsWord) { return IsWordCharW(ch) || (highIsWord && ch >= 0x80); }
+bool IsWordCharA(uint8_t ch, bool highIsWord) {
+  return IsWordCharW(ch) || (highIsWord && ch >= 0x80);
+}

@@ -42,9 +42,9 @@ enum ParseIntFlags : uint32_t {
   kParseSkipLeadingBlanks = 1,
   kParseSkipTrailingBlanks = 2,
   kParseNoSign = 4,
-  kParseMissingIsMin = 8,  // no digits gives -2147483648 instead of 0
+  kParseMissingIsMin = 8,      // no digits gives -2147483648 instead of 0
   kParseTrailingComma = 0x10,  // consumes one comma after the number
-  kParseDigitCommas = 0x20,  // commas between digits are skipped
+  kParseDigitCommas = 0x20,    // commas between digits are skipped
 };
 
 // Reads an integer at the cursor and moves the cursor past what was read. Accumulates in 32

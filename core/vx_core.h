@@ -3,3 +3,6 @@
 
 #include "core/fatal.h"
 #include "core/string.h"
+#include "core/size_text.h"
+#include "core/text_format.h"
+#include "core/text_functions.h"

@@ -4,8 +4,12 @@
 
 namespace {
 
-bool IsLineEnd(int32_t ch) { return ch == '\r' || ch == '\n'; }
-bool IsSpaceOrTab(int32_t ch) { return ch == ' ' || ch == '\t'; }
+bool IsLineEnd(int32_t ch) {
+  return ch == '\r' || ch == '\n';
+}
+bool IsSpaceOrTab(int32_t ch) {
+  return ch == ' ' || ch == '\t';
+}
 bool IsBreakChar(int32_t ch) {
   return ch == ' ' || ch == '-' || ch == ';' || ch == '>' || ch == '\t' || ch == '\\';
 }
@@ -62,10 +66,12 @@ void Wrap(const String& string, int32_t width, int32_t breakCount, Insert insert
 
 void String::WordWrapA(int32_t width, const char* lineBreak) {
   int32_t breakBytes = TextLengthA(lineBreak);
-  Wrap<char>(*this, width, breakBytes, [&](int32_t pos) { ReplaceBytes(pos, 0, lineBreak, breakBytes); });
+  Wrap<char>(*this, width, breakBytes,
+             [&](int32_t pos) { ReplaceBytes(pos, 0, lineBreak, breakBytes); });
 }
 
 void String::WordWrapW(int32_t width, const char16_t* lineBreak) {
   int32_t breakCount = TextLengthW(lineBreak);
-  Wrap<char16_t>(*this, width, breakCount, [&](int32_t pos) { ReplaceW(pos, 0, lineBreak, breakCount); });
+  Wrap<char16_t>(*this, width, breakCount,
+                 [&](int32_t pos) { ReplaceW(pos, 0, lineBreak, breakCount); });
 }
