@@ -1,0 +1,81 @@
+#include "platform/directory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+TEST(MatchesWildcard, MatchesWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"a.wav", "*.wav", true},       {"A.WAV", "*.wav", true},
+      {"x.wave", "*.wav", false},     {"song", "*.*", true},
+      {"song", "song.*", true},       {"song", "*.", true},
+      {"song.mp3", "*.", false},      {"ab.wav", "?.wav", false},
+      {"b.wav", "?.wav", true},       {"\xC3\xA9t\xC3\xA9.wav", "\xC3\x89T\xC3\x89.WAV", true},
+      {"\xC3\xBF", "\xC5\xB8", true}, {"abc", "a*b*c*", true},
+      {"abd", "a*c", false},          {"", "*", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
+    EXPECT_EQ(platform::MatchesWildcard(c.name, c.pattern), c.matches);
+  }
+}
+
+std::vector<std::string> Search(const std::string& pattern) {
+  std::vector<std::string> names;
+  platform::DirectorySearch search;
+  platform::DirectoryEntry entry;
+  for (bool more = search.first(pattern.c_str(), &entry); more; more = search.next(&entry))
+    names.push_back(entry.name);
+  EXPECT_FALSE(search.isOpen());
+  return names;
+}
+
+TEST(DirectorySearch, DeliversMatchesSortedWithoutRegardToCaseThenExactly) {
+  ScopedTempDir dir;
+  for (const char* name : {"b.wav", "B.wav", "a.WAV", "c.txt", "\xC3\xA0.wav"})
+    dir.Write(name, "x");
+  std::filesystem::create_directory(dir.path() / "d.wav");
+  std::vector<std::string> expected = {"a.WAV", "B.wav", "b.wav", "d.wav", "\xC3\xA0.wav"};
+  EXPECT_EQ(Search(dir.File("*.wav")), expected);
+  EXPECT_EQ(Search(dir.File("A.wav")), std::vector<std::string>{"a.WAV"});
+  EXPECT_TRUE(Search(dir.File("*.flac")).empty());
+  EXPECT_TRUE(Search(dir.File("missing/*")).empty());
+}
+
+TEST(DirectorySearch, DescribesEntries) {
+  ScopedTempDir dir;
+  dir.Write("five.bin", "12345");
+  std::filesystem::create_directory(dir.path() / "sub");
+  platform::DirectorySearch search;
+  platform::DirectoryEntry entry;
+  ASSERT_TRUE(search.first(dir.File("five.bin").c_str(), &entry));
+  EXPECT_EQ(entry.size, 5u);
+  EXPECT_EQ(entry.attributes, platform::kAttributeNormal);
+  EXPECT_TRUE(entry.lastWrite.set);
+  ASSERT_TRUE(search.first(dir.File("SUB").c_str(), &entry));
+  EXPECT_EQ(entry.name, "sub");
+  EXPECT_EQ(entry.attributes, platform::kAttributeFolder);
+}
+
+TEST(SplitTime, GivesCalendarFieldsInUtc) {
+  platform::TimeFields fields;
+  ASSERT_TRUE(platform::SplitTime(951782400 + 3661, /*utc=*/true, &fields));  // 2000-02-29
+  EXPECT_EQ(fields.year, 2000);
+  EXPECT_EQ(fields.month, 2);
+  EXPECT_EQ(fields.day, 29);
+  EXPECT_EQ(fields.hour, 1);
+  EXPECT_EQ(fields.minute, 1);
+  EXPECT_EQ(fields.second, 1);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Files by handle and by path. Paths are UTF-8 text; failures leave the reason in the last
+// error (platform/system_error.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using FileHandle = intptr_t;
+constexpr FileHandle kNoFile = -1;
+
+// Attribute bits as the file layer sees them.
+constexpr uint32_t kAttributeReadOnly = 0x1;
+constexpr uint32_t kAttributeFolder = 0x10;
+constexpr uint32_t kAttributeNormal = 0x80;
+constexpr uint32_t kAttributeSequentialScan = 0x08000000;
+
+enum class Creation { kOpenAlways, kOpenExisting, kCreateNew, kCreateAlways };
+
+struct OpenRequest {
+  bool read = false;
+  bool write = false;
+  bool shareRead = false;
+  bool shareWrite = false;
+  Creation creation = Creation::kOpenExisting;
+  uint32_t attributes = kAttributeNormal;
+};
+
+// Opens or creates path. An open that does not share writing holds the file against every other
+// opener until closed; an opener that meets such a holder fails with kSharingViolation. A file
+// without write permission for anyone refuses write access (kAccessDenied), whoever asks.
+// Folders are refused with kAccessDenied. Returns kNoFile on failure.
+FileHandle OpenFile(const char* path, const OpenRequest& request);
+void CloseFile(FileHandle file);
+// The count of bytes read or written (0 at the end of a file), or -1.
+int64_t ReadFile(FileHandle file, void* buffer, int64_t bytes);
+int64_t WriteFile(FileHandle file, const void* buffer, int64_t bytes);
+
+enum class SeekFrom { kStart, kCurrent, kEnd };
+// Moves the position; returns the new position, or -1 (position unchanged) on failure.
+int64_t SeekFile(FileHandle file, int64_t offset, SeekFrom from);
+// The size of the open file, or -1.
+int64_t FileSize(FileHandle file);
+// Makes the file end at its current position.
+bool TruncateFile(FileHandle file);
+// Writes the system's buffers for the file to the disk.
+bool FlushFile(FileHandle file);
+
+// Deletes a file (not a folder).
+bool DeleteFile(const char* path);
+// The attribute bits of path (kAttributeFolder, kAttributeReadOnly; kAttributeNormal when
+// neither applies).
+bool GetAttributes(const char* path, uint32_t* attributes);
+// Sets or clears the read-only state: no write permission for anyone, or write permission for
+// the owner again.
+bool SetReadOnly(const char* path, bool readOnly);
+
+// The process's current folder; empty on failure.
+std::string CurrentFolder();
+bool ChangeFolder(const char* path);
+
+}  // namespace platform

@@ -1,0 +1,168 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/file.h"
+
+namespace platform {
+namespace {
+
+constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+int AccessFlags(const OpenRequest& request) {
+  if (request.read && request.write) return O_RDWR;
+  return request.write ? O_WRONLY : O_RDONLY;
+}
+
+int CreationFlags(Creation creation) {
+  switch (creation) {
+    case Creation::kOpenAlways:
+      return O_CREAT;
+    case Creation::kCreateNew:
+      return O_CREAT | O_EXCL;
+    case Creation::kCreateAlways:
+      return O_CREAT;  // emptied once the lock is held
+    case Creation::kOpenExisting:
+      break;
+  }
+  return 0;
+}
+
+// A file without write permission for anyone is read-only, for the superuser too.
+bool RefusesWriting(const char* path, const OpenRequest& request) {
+  if (!request.write || request.creation == Creation::kCreateNew) return false;
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & kAnyWrite) == 0;
+}
+
+void CloseKeepingError(int fd, int error) {
+  close(fd);
+  errno = error;
+}
+
+}  // namespace
+
+FileHandle OpenFile(const char* path, const OpenRequest& request) {
+  if (RefusesWriting(path, request)) {
+    errno = EACCES;
+    return kNoFile;
+  }
+  mode_t mode = (request.attributes & kAttributeReadOnly) ? 0444 : 0666;
+  int fd;
+  do {
+    fd = open(path, AccessFlags(request) | CreationFlags(request.creation) | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return kNoFile;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    CloseKeepingError(fd, EISDIR);
+    return kNoFile;
+  }
+  // Sharing: an opener that lets nobody else write holds the file alone; every other opener
+  // holds it jointly, which keeps out a later one that wants it alone.
+  if (flock(fd, (request.shareWrite ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    CloseKeepingError(fd, EWOULDBLOCK);
+    return kNoFile;
+  }
+  if (request.creation == Creation::kCreateAlways && ftruncate(fd, 0) != 0) {
+    CloseKeepingError(fd, errno);
+    return kNoFile;
+  }
+  if (request.attributes & kAttributeSequentialScan) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return fd;
+}
+
+void CloseFile(FileHandle file) {
+  if (file != kNoFile) close(static_cast<int>(file));
+}
+
+int64_t ReadFile(FileHandle file, void* buffer, int64_t bytes) {
+  int64_t done = 0;
+  while (done < bytes) {
+    ssize_t got = read(static_cast<int>(file), static_cast<char*>(buffer) + done, bytes - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+int64_t WriteFile(FileHandle file, const void* buffer, int64_t bytes) {
+  int64_t done = 0;
+  while (done < bytes) {
+    ssize_t put =
+        write(static_cast<int>(file), static_cast<const char*>(buffer) + done, bytes - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return done > 0 ? done : -1;
+    if (put == 0) break;
+    done += put;
+  }
+  return done;
+}
+
+int64_t SeekFile(FileHandle file, int64_t offset, SeekFrom from) {
+  int whence = from == SeekFrom::kStart ? SEEK_SET : from == SeekFrom::kEnd ? SEEK_END : SEEK_CUR;
+  off_t position = lseek(static_cast<int>(file), offset, whence);
+  return position < 0 ? -1 : position;
+}
+
+int64_t FileSize(FileHandle file) {
+  struct stat info;
+  if (fstat(static_cast<int>(file), &info) != 0) return -1;
+  return info.st_size;
+}
+
+bool TruncateFile(FileHandle file) {
+  off_t position = lseek(static_cast<int>(file), 0, SEEK_CUR);
+  return position >= 0 && ftruncate(static_cast<int>(file), position) == 0;
+}
+
+bool FlushFile(FileHandle file) {
+  return fsync(static_cast<int>(file)) == 0;
+}
+
+bool DeleteFile(const char* path) {
+  return unlink(path) == 0;
+}
+
+bool GetAttributes(const char* path, uint32_t* attributes) {
+  struct stat info;
+  if (stat(path, &info) != 0) return false;
+  if (S_ISDIR(info.st_mode))
+    *attributes = kAttributeFolder;
+  else if ((info.st_mode & kAnyWrite) == 0)
+    *attributes = kAttributeReadOnly;
+  else
+    *attributes = kAttributeNormal;
+  return true;
+}
+
+bool SetReadOnly(const char* path, bool readOnly) {
+  struct stat info;
+  if (stat(path, &info) != 0) return false;
+  mode_t mode = info.st_mode & 07777;
+  mode = readOnly ? (mode & ~kAnyWrite) : (mode | S_IWUSR);
+  return chmod(path, mode) == 0;
+}
+
+std::string CurrentFolder() {
+  std::string folder(PATH_MAX, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return std::string();
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(folder.find('\0'));
+  return folder;
+}
+
+bool ChangeFolder(const char* path) {
+  return chdir(path) == 0;
+}
+
+}  // namespace platform
