@@ -1,0 +1,126 @@
+#include "files/memory_stream.h"
+
+#include <cstring>
+
+#include "core/fatal.h"
+
+namespace {
+
+constexpr int32_t kSpareBytes = 4096;
+constexpr int32_t kLargest = 2147483647;
+
+// Makes string hold at least bytes bytes of room (plus the terminator), keeping its content.
+void Reallocate(String& string, int32_t room) {
+  string.data = static_cast<char*>(ReallocOrDie(string.data, static_cast<size_t>(room) + 2));
+  string.capacity = room + 2;
+  string.data[string.length] = 0;
+  string.data[string.length + 1] = 0;
+}
+
+}  // namespace
+
+void MemoryStream::reserve(int32_t bytes) {
+  if (bytes > 0 && bytes + 2 > buffer_.capacity) Reallocate(buffer_, bytes);
+}
+
+bool MemoryStream::read(void* buffer, int32_t n) {
+  if (n == 0) return true;
+  if (n < 0 || buffer == nullptr) return false;
+  int32_t available = buffer_.length - position_;
+  if (available >= n) {
+    memcpy(buffer, buffer_.data + position_, n);
+    position_ += n;
+    return true;
+  }
+  if (available > 0) memcpy(buffer, buffer_.data + position_, available);
+  memset(static_cast<char*>(buffer) + available, 0, n - available);
+  position_ = buffer_.length;
+  return false;
+}
+
+int32_t MemoryStream::readSome(void* buffer, int32_t n) {
+  if (n <= 0 || buffer == nullptr) return 0;
+  int32_t count = buffer_.length - position_;
+  if (count > n) count = n;
+  if (count <= 0) return 0;
+  memcpy(buffer, buffer_.data + position_, count);
+  position_ += count;
+  return count;
+}
+
+bool MemoryStream::peekByte(uint8_t& out) {
+  if (position_ >= buffer_.length) return false;
+  out = static_cast<uint8_t>(buffer_.data[position_]);
+  return true;
+}
+
+bool MemoryStream::peekWord(uint16_t& out) {
+  if (position_ + 2 > buffer_.length) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(buffer_.data + position_);
+  out = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+  return true;
+}
+
+uint8_t MemoryStream::peekByteValue() {
+  uint8_t value = 0;
+  return peekByte(value) ? value : 0;
+}
+
+uint16_t MemoryStream::peekWordValue() {
+  uint16_t value = 0;
+  return peekWord(value) ? value : 0;
+}
+
+uint8_t MemoryStream::byteBefore() {
+  if (position_ < 1) return 0;
+  return static_cast<uint8_t>(buffer_.data[position_ - 1]);
+}
+
+uint16_t MemoryStream::wordBefore() {
+  if (position_ < 2) return 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(buffer_.data + position_ - 2);
+  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+bool MemoryStream::skip(int32_t delta) {
+  return seek(static_cast<int32_t>(static_cast<int64_t>(position_) + delta));
+}
+
+bool MemoryStream::seek(int32_t offset) {
+  if (offset < 0 || offset > buffer_.length) return false;
+  position_ = offset;
+  return true;
+}
+
+bool MemoryStream::seekFromEnd(int32_t offset) {
+  int64_t target = static_cast<int64_t>(buffer_.length) + offset;
+  if (target < 0 || target > buffer_.length) return false;
+  position_ = static_cast<int32_t>(target);
+  return true;
+}
+
+bool MemoryStream::hasMore() {
+  return position_ >= 0 && position_ < buffer_.length;
+}
+
+bool MemoryStream::write(const void* buffer, int32_t n) {
+  if (n == 0) return true;
+  if (n < 0 || buffer == nullptr) return false;
+  int64_t end = static_cast<int64_t>(position_) + n;
+  if (end > kLargest - kSpareBytes - 2) return false;
+  const char* source = static_cast<const char*>(buffer);
+  // Bytes taken from the stream's own buffer must survive its reallocation.
+  bool own =
+      buffer_.data != nullptr && source >= buffer_.data && source < buffer_.data + buffer_.capacity;
+  int64_t sourceOffset = own ? source - buffer_.data : 0;
+  if (end > buffer_.length) {
+    if (end + 2 > buffer_.capacity) Reallocate(buffer_, static_cast<int32_t>(end) + kSpareBytes);
+    buffer_.length = static_cast<int32_t>(end);
+    buffer_.data[end] = 0;
+    buffer_.data[end + 1] = 0;
+  }
+  if (own) source = buffer_.data + sourceOffset;
+  memmove(buffer_.data + position_, source, n);
+  position_ = static_cast<int32_t>(end);
+  return true;
+}
