@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// The separator of folder names in paths.
+constexpr char kPathSeparator = '/';
+
 using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
 
