@@ -1,0 +1,67 @@
+// Writing the final Info/Xing frame with its LAME tag into a finished MP3 file.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/engine_stream.h"
+
+namespace {
+
+// Room for the largest Layer III frame (1441 bytes: 320 kbps at 32 kHz, padded), twice over.
+constexpr size_t kMaxFrameBytes = 2880;
+constexpr size_t kId3v2HeaderBytes = 10;
+
+// The length of an ID3v2 tag at the start of header (10 bytes read), or 0 when none leads.
+long Id3v2Length(const unsigned char* header) {
+  if (std::memcmp(header, "ID3", 3) != 0) return 0;
+  long size = 0;
+  for (int i = 6; i < 10; ++i) {
+    if (header[i] & 0x80) return 0;  // sizes are synchsafe: seven bits per byte
+    size = (size << 7) | header[i];
+  }
+  const bool hasFooter = (header[5] & 0x10) != 0;
+  return static_cast<long>(kId3v2HeaderBytes) + size + (hasFooter ? 10 : 0);
+}
+
+// The offset of the placeholder frame: after a leading ID3v2 tag, else 0; -1 when unreadable.
+long PlaceholderOffset(FILE* file) {
+  unsigned char header[kId3v2HeaderBytes];
+  if (std::fread(header, 1, sizeof header, file) != sizeof header) return -1;
+  return Id3v2Length(header);
+}
+
+// True when the file holds a frame sync at offset, followed by at least frameBytes bytes.
+bool HoldsFrameAt(FILE* file, long offset, size_t frameBytes) {
+  unsigned char sync[2];
+  if (std::fseek(file, offset, SEEK_SET) != 0) return false;
+  if (std::fread(sync, 1, 2, file) != 2) return false;
+  if (sync[0] != 0xFF || (sync[1] & 0xE0) != 0xE0) return false;
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file);
+  return size >= offset + static_cast<long>(frameBytes);
+}
+
+BE_ERR OverwriteFrame(FILE* file, const unsigned char* frame, size_t frameBytes) {
+  const long offset = PlaceholderOffset(file);
+  if (offset < 0 || !HoldsFrameAt(file, offset, frameBytes)) return BE_ERR_INVALID_FORMAT;
+  if (std::fseek(file, offset, SEEK_SET) != 0) return BE_ERR_INVALID_FORMAT;
+  if (std::fwrite(frame, 1, frameBytes, file) != frameBytes) return BE_ERR_INVALID_FORMAT;
+  return BE_ERR_SUCCESSFUL;
+}
+
+}  // namespace
+
+BE_ERR WriteInfoFrame(const EngineStream& stream, const char* mp3Path) {
+  if (!stream.flushed || mp3Path == nullptr) return BE_ERR_INVALID_HANDLE;
+  unsigned char frame[kMaxFrameBytes];
+  const size_t frameBytes = lame_get_lametag_frame(stream.lame, frame, sizeof frame);
+  // No frame when the header was not asked for, or when LAME left it out because it does not
+  // fit a frame of the stream's bit rate (CBR below 64 kbps): the file then starts with audio
+  // and there is nothing to write.
+  if (frameBytes == 0) return BE_ERR_SUCCESSFUL;
+  if (frameBytes > sizeof frame) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+  FILE* file = std::fopen(mp3Path, "r+b");
+  if (file == nullptr) return BE_ERR_INVALID_FORMAT;
+  BE_ERR result = OverwriteFrame(file, frame, frameBytes);
+  if (std::fclose(file) != 0 && result == BE_ERR_SUCCESSFUL) result = BE_ERR_INVALID_FORMAT;
+  return result;
+}

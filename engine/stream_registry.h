@@ -1,0 +1,18 @@
+// The engine's live streams, found by handle. Handles are never reused, so a stale handle is
+// rejected rather than taken for a newer stream.
+#pragma once
+
+#include "engine/engine_stream.h"
+
+// Registers a stream (taking ownership) and returns its handle, or 0 when out of memory.
+HBE_STREAM RegisterStream(EngineStream* stream);
+
+// The stream of a handle, or null for an unknown handle.
+EngineStream* FindStream(HBE_STREAM handle);
+
+// Marks a stream closed. Its encoder stays alive for writing the Info frame afterwards, until
+// the next stream is closed; the stream closed before it is released now.
+void CloseStream(HBE_STREAM handle);
+
+// The stream closed most recently and not yet released, or null.
+EngineStream* LastClosedStream();
