@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the benchmarks need, when missing.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config googletest libgtest-dev libgmock-dev
-          libmp3lame-dev libflac-dev libflac++-dev libtag1-dev lame mpg123 libmpg123-dev)
+          libmp3lame-dev libflac-dev libflac++-dev libtag1-dev lame mpg123 libmpg123-dev
+          python3 time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
