@@ -1,0 +1,33 @@
+// The stand-in engine builds for the adapter's tests each lack exactly one entry point.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/dynamic_library.h"
+
+TEST(EngineStandIns, EachLacksExactlyItsEntryPoint) {
+  const char* const kEntryPoints[] = {"beInitStream",  "beEncodeChunk", "beDeinitStream",
+                                      "beCloseStream", "beVersion",     "beWriteVBRHeader",
+                                      "beWriteInfoTag"};
+  const struct {
+    const char* file;
+    const char* missing;  // null: the real library, complete
+  } cases[] = {
+      {"lame_enc.so", nullptr},
+      {"lame_enc_no_infotag.so", "beWriteInfoTag"},
+      {"lame_enc_no_version.so", "beVersion"},
+      {"lame_enc_no_vbrheader.so", "beWriteVBRHeader"},
+      {"lame_enc_no_init.so", "beInitStream"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.file);
+    const std::string path = std::string(KORVEN_BIN_DIR) + "/" + test.file;
+    LibraryHandle library = LoadDynamicLibrary(path.c_str());
+    ASSERT_NE(library, nullptr);
+    for (const char* name : kEntryPoints) {
+      const bool expected = test.missing == nullptr || std::string(name) != test.missing;
+      EXPECT_EQ(LibrarySymbol(library, name) != nullptr, expected) << name;
+    }
+    FreeDynamicLibrary(library);
+  }
+}
