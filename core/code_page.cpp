@@ -1,0 +1,79 @@
+// Conversions between code pages and 16-bit text, on the platform's converter.
+#include <cstring>
+
+#include "core/string.h"
+#include "core/string_internal.h"
+#include "platform/text_conv.h"
+
+namespace {
+
+// Copies bytes into out exactly sized; swapped exchanges the two bytes of each code unit.
+bool CopyUnits(const char* bytes, int32_t n, String& out, bool swapped) {
+  out.AssignExactA(bytes, n);
+  if (swapped) out.SwapBytes();
+  return true;
+}
+
+bool Fail(String& out) {
+  out.Clear();
+  return false;
+}
+
+}  // namespace
+
+bool FromCodePage(const char* text, int32_t bytes, String& out, int32_t codePage) {
+  if (bytes == kToTerminator) bytes = text ? static_cast<int32_t>(std::strlen(text)) : 0;
+  if (text == nullptr || bytes <= 0) {
+    out.Clear();
+    return true;
+  }
+  if (OverlapsBuffer(out, text)) {
+    String copy(text, bytes);
+    return FromCodePage(copy.data, bytes, out, codePage);
+  }
+  if (codePage == kCodePageUtf16Le) return CopyUnits(text, bytes, out, false);
+  if (codePage == kCodePageUtf16Be) return CopyUnits(text, bytes, out, true);
+  uint32_t flags = kConvPrecomposed;
+  int32_t count = CodePageToUtf16(codePage, flags, text, bytes, nullptr, 0);
+  if (count == kConvInvalidFlags) {
+    flags = 0;
+    count = CodePageToUtf16(codePage, flags, text, bytes, nullptr, 0);
+  }
+  if (count <= 0 || count > (kToTerminator - 2) / 2) return Fail(out);
+  out.SetExactLength(count * 2);
+  int32_t done = CodePageToUtf16(codePage, flags, text, bytes, out.DataW(), count);
+  if (done != count) return Fail(out);
+  return true;
+}
+
+bool ToCodePage(const char16_t* text, int32_t count, String& out, int32_t codePage,
+                const char* defaultChar, bool noBestFit) {
+  if (count == kToTerminator) count = TextLength16(text, kToTerminator);
+  if (text == nullptr || count <= 0) {
+    out.Clear();
+    return true;
+  }
+  if (count > (kToTerminator - 2) / 2) return Fail(out);
+  const char* bytes = reinterpret_cast<const char*>(text);
+  if (codePage == kCodePageUtf16Le) return CopyUnits(bytes, count * 2, out, false);
+  if (codePage == kCodePageUtf16Be) return CopyUnits(bytes, count * 2, out, true);
+  if (OverlapsBuffer(out, text)) {
+    String copy(text, count);
+    return ToCodePage(copy.DataW(), count, out, codePage, defaultChar, noBestFit);
+  }
+  uint32_t flags = kConvCompositeCheck | (noBestFit ? kConvNoBestFit : 0);
+  if (codePage == kCodePageUtf7 || codePage == kCodePageUtf8) {
+    flags = 0;
+    defaultChar = nullptr;
+  }
+  int32_t size = Utf16ToCodePage(codePage, flags, text, count, nullptr, 0, defaultChar);
+  if (size == kConvInvalidFlags) {
+    flags = 0;
+    size = Utf16ToCodePage(codePage, flags, text, count, nullptr, 0, defaultChar);
+  }
+  if (size <= 0) return Fail(out);
+  out.SetExactLength(size);
+  int32_t done = Utf16ToCodePage(codePage, flags, text, count, out.data, size, defaultChar);
+  if (done != size) return Fail(out);
+  return true;
+}
