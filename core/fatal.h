@@ -17,7 +17,7 @@ constexpr int32_t kFatalMessageMax = 4095;
 // Uses the 16-bit hook, or else the 8-bit one with the text in the ANSI code page.
 [[noreturn]] void FatalExitW(const char16_t* message);
 [[noreturn]] void FatalExitFormatA(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// A 16-bit format: "%s" takes 16-bit text, "%hs" 8-bit text.
+// A 16-bit format: "%s" and "%c" take 16-bit text (core/text_format.h).
 [[noreturn]] void FatalExitFormatW(const char16_t* format, ...);
 // "Internal Fatal Error\r\nModule: <module>\r\nLine: <line>".
 [[noreturn]] void InternalFatalError(const char* module, int32_t line);
