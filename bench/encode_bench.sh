@@ -16,42 +16,40 @@ trap 'rm -rf "$work"' EXIT
 "$root/samples/make_wav.py" "$work/60s.wav" 60
 "$root/samples/make_wav.py" "$work/600s.wav" 600
 
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-
-# Runs a command with its output discarded and prints its wall time in milliseconds.
+# Runs a command with its output discarded; prints its wall time and its CPU time (user and
+# system) in milliseconds.
 timed() {
-  local start end
-  start=$(now_ms)
-  "$@" >/dev/null 2>&1 </dev/null
-  end=$(now_ms)
-  echo $((end - start))
+  /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null 2>&1 </dev/null
+  awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' "$work/time"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 # One run of each before measuring, so both start with the source in the page cache.
 "$korven" "$work/60s.wav" "$work/k.mp3" >/dev/null 2>&1 </dev/null
 lame -q 0 -b 320 "$work/60s.wav" "$work/l.mp3" >/dev/null 2>&1 </dev/null
 
-korven_times=()
-lame_times=()
-printf '%-4s %12s %12s\n' run "korven ms" "lame ms"
+k_wall=() k_cpu=() l_wall=() l_cpu=()
+printf '%-4s %14s %14s %14s %14s\n' run "korven wall ms" "lame wall ms" "korven cpu ms" "lame cpu ms"
 for ((i = 1; i <= reps; i++)); do
   if ((i % 2)); then
-    k=$(timed "$korven" "$work/60s.wav" "$work/k.mp3")
-    l=$(timed lame -q 0 -b 320 "$work/60s.wav" "$work/l.mp3")
+    read -r kw kc < <(timed "$korven" "$work/60s.wav" "$work/k.mp3")
+    read -r lw lc < <(timed lame -q 0 -b 320 "$work/60s.wav" "$work/l.mp3")
   else
-    l=$(timed lame -q 0 -b 320 "$work/60s.wav" "$work/l.mp3")
-    k=$(timed "$korven" "$work/60s.wav" "$work/k.mp3")
+    read -r lw lc < <(timed lame -q 0 -b 320 "$work/60s.wav" "$work/l.mp3")
+    read -r kw kc < <(timed "$korven" "$work/60s.wav" "$work/k.mp3")
   fi
-  korven_times+=("$k")
-  lame_times+=("$l")
-  printf '%-4d %12d %12d\n' "$i" "$k" "$l"
+  k_wall+=("$kw") k_cpu+=("$kc") l_wall+=("$lw") l_cpu+=("$lc")
+  printf '%-4d %14d %14d %14d %14d\n' "$i" "$kw" "$lw" "$kc" "$lc"
 done
-k_median=$(printf '%s\n' "${korven_times[@]}" | median)
-l_median=$(printf '%s\n' "${lame_times[@]}" | median)
-ratio=$(awk -v k="$k_median" -v l="$l_median" 'BEGIN { printf "%.3f", k / l }')
-echo "median: korven $k_median ms, lame $l_median ms, ratio $ratio (target <= 1.03)"
+kw=$(printf '%s\n' "${k_wall[@]}" | median)
+lw=$(printf '%s\n' "${l_wall[@]}" | median)
+kc=$(printf '%s\n' "${k_cpu[@]}" | median)
+lc=$(printf '%s\n' "${l_cpu[@]}" | median)
+echo "median wall: korven $kw ms, lame $lw ms, ratio $(ratio "$kw" "$lw") (target <= 1.03)"
+echo "median cpu:  korven $kc ms, lame $lc ms, ratio $(ratio "$kc" "$lc")"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) (wall times need an otherwise idle machine)"
 
 peak_kb() {
   /usr/bin/time -v "$korven" "$1" "$work/m.mp3" 2>&1 >/dev/null </dev/null |
