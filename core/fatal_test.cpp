@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "core/string.h"
@@ -142,6 +143,14 @@ TEST(OutOfMemory, Report) {
         RaiseOutOfMemory(1048576);
       },
       ExitedWithCode(1), OutOfMemoryReport("1048576", "00100000"));
+  // The object allocator's handler is installed at start-up; it is not told the size.
+  EXPECT_EXIT(
+      {
+        SetFatalHookA(PrintHookA);
+        std::new_handler handler = std::get_new_handler();
+        if (handler != nullptr) handler();
+      },
+      ExitedWithCode(1), OutOfMemoryReport("0", "00000000"));
   // A String that cannot grow ends here too, with the size of the buffer it asked for.
   EXPECT_EXIT(
       {
