@@ -210,7 +210,12 @@ void String::AssignA(const String& other) {
 }
 
 void String::AssignBoundedA(const char* text, int32_t max) {
-  AssignA(text, text && max > 0 ? static_cast<int32_t>(strnlen(text, max)) : 0);
+  if (text == nullptr || max <= 0) {
+    Clear();
+    return;
+  }
+  auto zero = static_cast<const char*>(std::memchr(text, 0, static_cast<size_t>(max)));
+  AssignA(text, zero != nullptr ? static_cast<int32_t>(zero - text) : max);
 }
 
 void String::AssignW(const char16_t* text, int32_t count) {
