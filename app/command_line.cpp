@@ -1,0 +1,104 @@
+#include "app/command_line.h"
+
+#include <cstring>
+
+#include "core/fatal.h"
+#include "platform/process_arguments.h"
+
+namespace {
+
+constexpr char16_t kQuote = u'"';
+
+bool IsWhitespace(char16_t ch) {
+  return ch == u' ' || ch == u'\r' || ch == u'\n' || ch == u'\t';
+}
+
+bool NeedsQuotes(const char* argument) {
+  return *argument == 0 || std::strpbrk(argument, " \r\n\t\"") != nullptr;
+}
+
+void AppendArgument(String& line, const char* argument) {
+  String text;
+  FromCodePage(argument, static_cast<int32_t>(std::strlen(argument)), text, kAnsiCodePage);
+  if (!NeedsQuotes(argument)) {
+    line.AppendW(text);
+    return;
+  }
+  line.AppendCharW(kQuote);
+  for (int32_t i = 0; i < text.CountW(); ++i) {
+    const char16_t ch = text.CharAtW(i);
+    if (ch == kQuote) line.AppendCharW(kQuote);
+    line.AppendCharW(ch);
+  }
+  line.AppendCharW(kQuote);
+}
+
+}  // namespace
+
+String BuildCommandLine(const char* arguments, int32_t bytes) {
+  String line;
+  const char* end = arguments + bytes;
+  for (const char* argument = arguments; argument < end; argument += std::strlen(argument) + 1) {
+    if (argument != arguments) line.AppendCharW(u' ');
+    AppendArgument(line, argument);
+  }
+  return line;
+}
+
+String ReadCommandLine() {
+  int32_t bytes = 0;
+  const char* arguments = ProcessArgumentBlock(bytes);
+  return CommandLineRest(BuildCommandLine(arguments, bytes));
+}
+
+String CommandLineRest(String line) {
+  NextToken(line);
+  line.TrimLeftW();
+  return line;
+}
+
+String NextToken(String& rest) {
+  rest.TrimLeftW();
+  String token;
+  // Characters outside quotes are scanned in place and dropped from rest at the end; a
+  // quoted section leaves rest as it is taken.
+  int32_t pos = 0;
+  while (pos < rest.CountW()) {
+    const char16_t ch = rest.CharAtW(pos);
+    if (ch == kQuote) {
+      const String section = rest.TakeQuotedW(kQuote, pos);
+      token.AppendCharW(kQuote);
+      token.AppendW(section);
+      token.AppendCharW(kQuote);
+      continue;
+    }
+    ++pos;
+    if (IsWhitespace(ch)) break;  // the one whitespace character ending the token goes too
+    token.AppendCharW(ch);
+  }
+  rest.DropHeadW(pos);
+  return token;
+}
+
+bool IsSwitch(String& token) {
+  const char16_t first = token.CharAtW(0);
+  if (first == u'/') {
+    // An absolute path such as /home/me/a.wav is a file argument.
+    for (int32_t i = 1; i < token.CountW(); ++i) {
+      if (token.CharAtW(i) == u'/') return false;
+    }
+  }
+  return token.RemoveFirstCharInW(u"/-");
+}
+
+bool ParseRange(const String& value, int32_t& first, int32_t& second) {
+  return value.ParsePairW(first, second, u',', 0);
+}
+
+void InvalidParameter(const String& token) {
+  FatalExitFormatW(u"Invalid command line parameter:\r\n%s", token.TextW());
+}
+
+void InvalidSwitch(const String& switchText) {
+  FatalExitFormatW(u"Invalid command line switch:\r\n%s", switchText.TextW());
+}

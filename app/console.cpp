@@ -1,0 +1,174 @@
+#include "app/console.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "core/fatal.h"
+#include "core/string.h"
+#include "core/text_format.h"
+
+namespace {
+
+ConsoleHandle Out(ConsoleHandle out) {
+  return out == kDefaultHandle ? StdOutputHandle() : out;
+}
+
+ConsoleHandle In(ConsoleHandle in) {
+  return in == kDefaultHandle ? StdInputHandle() : in;
+}
+
+int32_t LengthW(const char16_t* text) {
+  int32_t count = 0;
+  if (text != nullptr) {
+    while (text[count] != 0) ++count;
+  }
+  return count;
+}
+
+// The text in the ANSI code page with "?" for what it lacks, written as a file; a failed
+// conversion writes nothing.
+void FileWriteW(ConsoleHandle out, const char16_t* text, int32_t count) {
+  String bytes;
+  if (ToCodePage(text, count, bytes, kAnsiCodePage, "?", /*noBestFit=*/false)) {
+    FileWrite(out, bytes.TextA(), bytes.length);
+  }
+}
+
+bool EndsWithLineBreak(const char* text, size_t length) {
+  return length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n');
+}
+
+// Start-up: the console shows fatal messages, and SIGINT and SIGTERM become a stop request.
+struct ConsoleStartup {
+  ConsoleStartup() {
+    SetFatalHookA(ConsoleFatalHookA);
+    SetFatalHookW(ConsoleFatalHookW);
+    InstallStopSignals();
+  }
+};
+const ConsoleStartup startup;
+
+}  // namespace
+
+void WriteA(const char* text, ConsoleHandle out) {
+  if (text == nullptr || *text == 0) return;
+  out = Out(out);
+  const int32_t bytes = static_cast<int32_t>(std::strlen(text));
+  if (!ConsoleWriteA(out, text, bytes)) FileWrite(out, text, bytes);
+}
+
+void WriteListA(const char* first, ...) {
+  va_list args;
+  va_start(args, first);
+  for (const char* text = first; text != nullptr; text = va_arg(args, const char*)) WriteA(text);
+  va_end(args);
+}
+
+void PrintA(const char* format, ...) {
+  char buffer[kConsoleFormatBuffer];
+  va_list args;
+  va_start(args, format);
+  VFormatToA(buffer, kConsoleFormatBuffer, format, args);  // cut at 4095 when longer
+  va_end(args);
+  WriteA(buffer);
+}
+
+void WriteCountW(const char16_t* text, int32_t count, ConsoleHandle out) {
+  if (text == nullptr || count <= 0) return;
+  out = Out(out);
+  if (!ConsoleWriteW(out, text, count)) FileWriteW(out, text, count);
+}
+
+void WriteW(const char16_t* text, ConsoleHandle out) {
+  WriteCountW(text, LengthW(text), out);
+}
+
+void WriteLineW(const char16_t* text, ConsoleHandle out) {
+  WriteW(text, out);
+  WriteW(u"\r\n", out);
+}
+
+void WriteListW(const char16_t* first, ...) {
+  va_list args;
+  va_start(args, first);
+  for (const char16_t* text = first; text != nullptr; text = va_arg(args, const char16_t*)) {
+    WriteCountW(text, LengthW(text));
+  }
+  va_end(args);
+}
+
+void PrintW(const char16_t* format, ...) {
+  char16_t buffer[kConsoleFormatBuffer];
+  va_list args;
+  va_start(args, format);
+  VFormatToW(buffer, kConsoleFormatBuffer, format, args);  // cut at 4095 when longer
+  va_end(args);
+  WriteW(buffer);
+}
+
+void WriteWrappedA(const char* text, ConsoleHandle out) {
+  if (text == nullptr || *text == 0) return;
+  out = Out(out);
+  const int32_t bytes = static_cast<int32_t>(std::strlen(text));
+  if (IsConsole(out)) {
+    String wrapped(text, bytes);
+    wrapped.WordWrapA(ConsoleWidth(out) - 2, "\r\n");
+    if (ConsoleWriteA(out, wrapped.TextA(), wrapped.length)) return;
+  }
+  FileWrite(out, text, bytes);
+}
+
+void WriteWrappedW(const char16_t* text, ConsoleHandle out) {
+  const int32_t count = LengthW(text);
+  if (count == 0) return;
+  out = Out(out);
+  if (IsConsole(out)) {
+    String wrapped(text, count);
+    wrapped.WordWrapW(ConsoleWidth(out) - 2, u"\r\n");
+    if (ConsoleWriteW(out, wrapped.TextW(), wrapped.CountW())) return;
+  }
+  FileWriteW(out, text, count);
+}
+
+void PrintWrappedA(const char* format, ...) {
+  char buffer[kConsoleFormatBuffer];
+  va_list args;
+  va_start(args, format);
+  VFormatToA(buffer, kConsoleFormatBuffer, format, args);  // cut at 4095 when longer
+  va_end(args);
+  WriteWrappedA(buffer);
+}
+
+uint32_t ReadKey(ConsoleHandle in) {
+  in = In(in);
+  ConsoleKeyMode mode(in);
+  return ReadKeyFrom(ConsoleInput(in));
+}
+
+uint32_t WaitKey(ConsoleHandle in) {
+  in = In(in);
+  if (!IsConsole(in)) {
+    const int32_t byte = ReadInputByte(in);
+    return byte > 0 ? static_cast<uint32_t>(byte) : kKeyEscape;
+  }
+  ConsoleKeyMode mode(in);
+  return WaitKeyFrom(ConsoleInput(in));
+}
+
+void ConsoleFatalHookA(const char* message) {
+  RestoreConsoleMode();
+  WriteA("\r\n");
+  WriteWrappedA(message);
+  const size_t length = message != nullptr ? std::strlen(message) : 0;
+  if (length > 0 && !EndsWithLineBreak(message, length)) WriteA("\r\n");
+}
+
+void ConsoleFatalHookW(const char16_t* message) {
+  RestoreConsoleMode();
+  WriteCountW(u"\r\n", 2);
+  WriteWrappedW(message);
+  const int32_t count = LengthW(message);
+  if (count > 0 && message[count - 1] != u'\r' && message[count - 1] != u'\n') {
+    WriteCountW(u"\r\n", 2);
+  }
+}

@@ -1,0 +1,85 @@
+#include "app/key_input.h"
+
+namespace {
+
+bool IsModifier(uint16_t vk) {
+  return vk == kVkShift || vk == kVkControl || vk == kVkMenu;
+}
+
+bool IsKeypadDigit(uint16_t vk) {
+  return vk >= kVkNumpad0 && vk <= kVkNumpad9;
+}
+
+bool IsAsciiLetter(char16_t ch) {
+  return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z');
+}
+
+// The key code of a key press that is not a modifier alone.
+uint32_t KeyCode(const ConsoleInputEvent& key) {
+  const uint32_t state = key.controlState;
+  const bool ctrl = (state & (kLeftCtrlPressed | kRightCtrlPressed)) != 0;
+  const bool alt = (state & (kLeftAltPressed | kRightAltPressed)) != 0;
+  const char16_t ch = key.character;
+  uint32_t flags = 0;
+  if (state & kEnhancedKey) flags |= KeyEnhanced;
+  if ((state & kShiftPressed) && (ch == 0 || ctrl)) flags |= KeyShift;
+  if (ctrl) flags |= KeyCtrl;
+  if (alt) flags |= KeyAlt;
+  if (ch == 0) return key.virtualKey | (flags != 0 ? flags : KeyVirtual);
+  if (IsAsciiLetter(ch) || (ctrl && ch <= 26)) return ch | flags;
+  return ch;
+}
+
+// After Alt went down: reads the keypad digits typed while it is held. Returns true with the
+// result in code when the sequence decides the key (the number typed, or 0); false when the
+// key in `key` is to be handled as a plain key press.
+bool ReadAltSequence(ConsoleInputSource& source, ConsoleInputEvent& key, uint32_t& code) {
+  uint32_t value = 0;
+  bool digitTyped = false;
+  ConsoleInputEvent event;
+  for (;;) {
+    if (!source.ReadEvent(event)) {
+      code = 0;
+      return true;
+    }
+    if (event.kind != ConsoleEventKind::kKey) continue;
+    if (event.keyDown) {
+      if (IsKeypadDigit(event.virtualKey)) {
+        value = value * 10 + (event.virtualKey - kVkNumpad0);
+        digitTyped = true;
+      } else if (event.virtualKey != kVkMenu) {
+        code = 0;
+        if (digitTyped) return true;
+        key = event;
+        return false;
+      }
+    } else if (event.virtualKey == kVkMenu) {
+      code = value;
+      return value != 0;  // without a value, Alt alone: handled as a modifier
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t ReadKeyFrom(ConsoleInputSource& source) {
+  ConsoleInputEvent key;
+  do {
+    if (source.PendingEvents() <= 0 || !source.ReadEvent(key)) return 0;
+  } while (key.kind != ConsoleEventKind::kKey || !key.keyDown);
+  if (key.virtualKey == kVkMenu) {
+    uint32_t code = 0;
+    if (ReadAltSequence(source, key, code)) return code;
+  }
+  if (IsModifier(key.virtualKey)) return 0;
+  return KeyCode(key);
+}
+
+uint32_t WaitKeyFrom(ConsoleInputSource& source) {
+  for (;;) {
+    const uint32_t code = ReadKeyFrom(source);
+    if (code != 0) return code;
+    if (StopRequested()) return kKeyEscape;
+    SleepMilliseconds(50);
+  }
+}

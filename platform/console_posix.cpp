@@ -1,0 +1,248 @@
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/console.h"
+#include "platform/terminal_keys.h"
+#include "platform/text_conv.h"
+
+namespace {
+
+int Descriptor(ConsoleHandle handle, int standard) {
+  return handle < 0 ? standard : handle;
+}
+
+bool WriteAll(int fd, const char* bytes, int32_t count) {
+  while (count > 0) {
+    const ssize_t written = write(fd, bytes, static_cast<size_t>(count));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<int32_t>(written);
+  }
+  return true;
+}
+
+// ---- Terminal mode while keys are read ----
+
+struct SavedMode {
+  int fd = -1;
+  termios mode{};
+  int depth = 0;
+};
+SavedMode saved;
+
+void RestoreAtExit() {
+  RestoreConsoleMode();
+}
+
+// ---- Stop request ----
+
+volatile sig_atomic_t stopRequested = 0;
+
+void OnStopSignal(int signal) {
+  if (!stopRequested) {
+    stopRequested = 1;
+    return;
+  }
+  // A second signal: the program did not stop in time, so end it the signal's way.
+  RestoreConsoleMode();
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// Waits up to timeout milliseconds (-1: without limit) for input; true when some is there.
+bool WaitForInput(int fd, int timeout) {
+  pollfd entry{fd, POLLIN, 0};
+  const int result = poll(&entry, 1, timeout);
+  return result > 0;
+}
+
+// Key events decoded from a terminal, queued until they are read.
+class TerminalInput : public ConsoleInputSource {
+ public:
+  void Bind(int fd) {
+    if (fd != fd_) first_ = count_ = 0;
+    fd_ = fd;
+  }
+
+  int32_t PendingEvents() override {
+    if (first_ == count_) Fill();
+    return count_ - first_;
+  }
+
+  bool ReadEvent(ConsoleInputEvent& event) override {
+    while (first_ == count_) {
+      if (stopRequested) return false;
+      if (WaitForInput(fd_, 50)) Fill();
+    }
+    event = events_[first_++];
+    return true;
+  }
+
+ private:
+  static constexpr int32_t kMaxBytes = 256;
+  static constexpr int32_t kEscapeWait = 30;  // ms for the rest of an escape sequence
+
+  // Reads what the terminal holds (waiting briefly when a sequence is cut off) and decodes it.
+  void Fill() {
+    char bytes[kMaxBytes];
+    int32_t count = ReadAvailable(bytes, 0, kMaxBytes);
+    while (count > 0 && count < kMaxBytes && EndsInsideSequence(bytes, count) &&
+           WaitForInput(fd_, kEscapeWait)) {
+      const int32_t more = ReadAvailable(bytes, count, kMaxBytes);
+      if (more == count) break;
+      count = more;
+    }
+    first_ = 0;
+    count_ = DecodeTerminalKeys(bytes, count, events_, kMaxBytes);
+  }
+
+  // Appends what can be read without waiting to bytes[at..max); returns the new count.
+  int32_t ReadAvailable(char* bytes, int32_t at, int32_t max) {
+    while (at < max && WaitForInput(fd_, 0)) {
+      const ssize_t got = read(fd_, bytes + at, static_cast<size_t>(max - at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      at += static_cast<int32_t>(got);
+    }
+    return at;
+  }
+
+  int fd_ = -1;
+  ConsoleInputEvent events_[kMaxBytes];
+  int32_t first_ = 0;
+  int32_t count_ = 0;
+};
+
+// The source of input that is no terminal: its event query fails.
+class NoConsoleInput : public ConsoleInputSource {
+ public:
+  int32_t PendingEvents() override { return -1; }
+  bool ReadEvent(ConsoleInputEvent&) override { return false; }
+};
+
+}  // namespace
+
+ConsoleHandle StdOutputHandle() {
+  return STDOUT_FILENO;
+}
+ConsoleHandle StdInputHandle() {
+  return STDIN_FILENO;
+}
+
+bool IsConsole(ConsoleHandle handle) {
+  return handle >= 0 && isatty(handle) == 1;
+}
+
+int32_t ConsoleWidth(ConsoleHandle handle) {
+  winsize size{};
+  if (handle < 0 || ioctl(handle, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+bool ConsoleWriteA(ConsoleHandle handle, const char* text, int32_t bytes) {
+  if (!IsConsole(handle)) return false;
+  return WriteAll(handle, text, bytes);
+}
+
+bool ConsoleWriteW(ConsoleHandle handle, const char16_t* text, int32_t count) {
+  if (!IsConsole(handle)) return false;
+  // Converted in pieces, so that any length goes through a fixed buffer; a piece never
+  // ends between the two halves of a surrogate pair.
+  constexpr int32_t kPiece = 1024;
+  char bytes[kPiece * 3];
+  while (count > 0) {
+    int32_t piece = count < kPiece ? count : kPiece;
+    if (piece < count && text[piece - 1] >= 0xD800 && text[piece - 1] <= 0xDBFF) --piece;
+    const int32_t size = Utf16ToCodePage(-1, 0, text, piece, bytes, sizeof bytes, "?");
+    if (size < 0 || !WriteAll(handle, bytes, size)) return false;
+    text += piece;
+    count -= piece;
+  }
+  return true;
+}
+
+bool FileWrite(ConsoleHandle handle, const void* bytes, int32_t count) {
+  if (handle < 0) return false;
+  return WriteAll(handle, static_cast<const char*>(bytes), count);
+}
+
+void SleepMilliseconds(int32_t milliseconds) {
+  timespec delay{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+  }
+}
+
+ConsoleInputSource& ConsoleInput(ConsoleHandle input) {
+  static TerminalInput terminal;
+  static NoConsoleInput none;
+  const int fd = Descriptor(input, STDIN_FILENO);
+  if (!IsConsole(fd)) return none;
+  terminal.Bind(fd);
+  return terminal;
+}
+
+ConsoleKeyMode::ConsoleKeyMode(ConsoleHandle input) : active_(false) {
+  const int fd = Descriptor(input, STDIN_FILENO);
+  if (saved.depth > 0) {
+    active_ = true;
+    ++saved.depth;
+    return;
+  }
+  termios mode;
+  if (!IsConsole(fd) || tcgetattr(fd, &mode) != 0) return;
+  static const bool registered = atexit(RestoreAtExit) == 0;
+  (void)registered;
+  saved.fd = fd;
+  saved.mode = mode;
+  // Keys one by one, without echo and without waiting; Ctrl+C still raises SIGINT.
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  mode.c_cc[VMIN] = 0;
+  mode.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &mode) != 0) return;
+  saved.depth = 1;
+  active_ = true;
+}
+
+ConsoleKeyMode::~ConsoleKeyMode() {
+  if (active_ && --saved.depth == 0) tcsetattr(saved.fd, TCSANOW, &saved.mode);
+}
+
+void RestoreConsoleMode() {
+  if (saved.depth > 0) tcsetattr(saved.fd, TCSANOW, &saved.mode);
+}
+
+int32_t ReadInputByte(ConsoleHandle input) {
+  const int fd = Descriptor(input, STDIN_FILENO);
+  for (;;) {
+    if (stopRequested) return -1;
+    if (!WaitForInput(fd, 50)) continue;
+    unsigned char byte;
+    const ssize_t got = read(fd, &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    return got == 1 ? byte : -1;
+  }
+}
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool StopRequested() {
+  return stopRequested != 0;
+}
+
+void ClearStopRequest() {
+  stopRequested = 0;
+}
