@@ -147,7 +147,7 @@ uint32_t ReadKey(ConsoleHandle in) {
 
 uint32_t WaitKey(ConsoleHandle in) {
   in = In(in);
-  if (!IsConsole(in)) {
+  if (!IsKeyboard(in)) {
     const int32_t byte = ReadInputByte(in);
     return byte > 0 ? static_cast<uint32_t>(byte) : kKeyEscape;
   }

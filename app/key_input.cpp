@@ -1,5 +1,7 @@
 #include "app/key_input.h"
 
+#include "platform/sleep.h"
+
 namespace {
 
 bool IsModifier(uint16_t vk) {
@@ -80,6 +82,6 @@ uint32_t WaitKeyFrom(ConsoleInputSource& source) {
     const uint32_t code = ReadKeyFrom(source);
     if (code != 0) return code;
     if (StopRequested()) return kKeyEscape;
-    SleepMilliseconds(50);
+    platform::SleepMilliseconds(50);
   }
 }

@@ -15,6 +15,9 @@ ConsoleHandle StdInputHandle();
 
 // True when the handle is a terminal.
 bool IsConsole(ConsoleHandle handle);
+// True when the input handle is a terminal that this process may read keys from now (it is
+// in the terminal's foreground, so that reading does not stop it).
+bool IsKeyboard(ConsoleHandle input);
 // The terminal's width in columns; 0 when the handle is no terminal or has no known width.
 int32_t ConsoleWidth(ConsoleHandle handle);
 // The console's 8-bit write: the bytes go to the terminal as they are. Fails (false, nothing
@@ -25,8 +28,6 @@ bool ConsoleWriteA(ConsoleHandle handle, const char* text, int32_t bytes);
 bool ConsoleWriteW(ConsoleHandle handle, const char16_t* text, int32_t count);
 // Writes bytes to the handle as a file; false when not everything was written.
 bool FileWrite(ConsoleHandle handle, const void* bytes, int32_t count);
-
-void SleepMilliseconds(int32_t milliseconds);
 
 // ---- Console input events ----
 
@@ -82,12 +83,12 @@ class ConsoleInputSource {
   virtual bool ReadEvent(ConsoleInputEvent& event) = 0;
 };
 
-// The event source of an input handle. Input that is no terminal gives a source whose
-// query fails. Events already decoded stay queued between calls.
+// The event source of an input handle. Input that is no keyboard (IsKeyboard) gives a
+// source whose query fails. Events already decoded stay queued between calls.
 ConsoleInputSource& ConsoleInput(ConsoleHandle input);
 
 // Puts a terminal input into non-canonical, no-echo mode for the object's life (nested uses
-// share the outer mode). Does nothing for input that is no terminal. The mode is also
+// share the outer mode). Does nothing for input that is no keyboard (IsKeyboard). The mode is also
 // restored by RestoreConsoleMode, at exit, and on SIGINT/SIGTERM that end the process.
 class ConsoleKeyMode {
  public:

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/console.h"
@@ -140,6 +139,15 @@ bool IsConsole(ConsoleHandle handle) {
   return handle >= 0 && isatty(handle) == 1;
 }
 
+bool IsKeyboard(ConsoleHandle input) {
+  const int fd = Descriptor(input, STDIN_FILENO);
+  if (!IsConsole(fd)) return false;
+  // Job control stops a background process that reads or sets its controlling terminal; a
+  // terminal that is not the controlling one has no foreground group here.
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
 int32_t ConsoleWidth(ConsoleHandle handle) {
   winsize size{};
   if (handle < 0 || ioctl(handle, TIOCGWINSZ, &size) != 0) return 0;
@@ -173,17 +181,11 @@ bool FileWrite(ConsoleHandle handle, const void* bytes, int32_t count) {
   return WriteAll(handle, static_cast<const char*>(bytes), count);
 }
 
-void SleepMilliseconds(int32_t milliseconds) {
-  timespec delay{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
-  }
-}
-
 ConsoleInputSource& ConsoleInput(ConsoleHandle input) {
   static TerminalInput terminal;
   static NoConsoleInput none;
   const int fd = Descriptor(input, STDIN_FILENO);
-  if (!IsConsole(fd)) return none;
+  if (!IsKeyboard(fd)) return none;
   terminal.Bind(fd);
   return terminal;
 }
@@ -196,7 +198,7 @@ ConsoleKeyMode::ConsoleKeyMode(ConsoleHandle input) : active_(false) {
     return;
   }
   termios mode;
-  if (!IsConsole(fd) || tcgetattr(fd, &mode) != 0) return;
+  if (!IsKeyboard(fd) || tcgetattr(fd, &mode) != 0) return;
   static const bool registered = atexit(RestoreAtExit) == 0;
   (void)registered;
   saved.fd = fd;
