@@ -106,11 +106,10 @@ TEST(CommandLine, RebuiltFromArguments) {
   EXPECT_TRUE(rest.IsEmpty());
 }
 
-TEST(CommandLine, ReadCommandLineSkipsTheTestProgram) {
-  // The test binary runs with its own options; the rest never holds its path.
-  String rest = ReadCommandLine();
-  EXPECT_EQ(rest.CharAtW(0) == u' ', false);
-  EXPECT_EQ(Text(rest).find(u"korven_tests"), std::u16string::npos);
+TEST(CommandLine, ReadCommandLineDropsTheProgramPath) {
+  // This test binary runs without arguments or with its own options only.
+  const String rest = ReadCommandLine();
+  EXPECT_TRUE(rest.IsEmpty() || rest.StartsWithW(u"--gtest")) << testing::PrintToString(Text(rest));
 }
 
 TEST(CommandLine, IsSwitch) {
