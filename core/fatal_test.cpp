@@ -70,6 +70,7 @@ TEST(FatalExit, SixteenBitMessages) {
   EXPECT_EXIT(
       {
         SetFatalHookA(PrintHookA);
+        SetFatalHookW(nullptr);  // the console's start-up hook may be installed
         FatalExitW(u"\x00FC-\xD800-x");
       },
       ExitedWithCode(1), Shown("A", "\xC3\xBC-?-x"));
