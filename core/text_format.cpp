@@ -1,5 +1,7 @@
 #include "core/text_format.h"
 
+#include "core/string.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +55,8 @@ enum class ArgSize {
   kSize,
   kMax,
   kPtrdiff,
-  kLongDouble
+  kLongDouble,
+  kWide,  // "w": 16-bit text
 };
 
 struct Conversion {
@@ -115,6 +118,8 @@ ArgSize ReadSize(const Char*& cursor) {
     size = ArgSize::kMax, ++p;
   } else if (p[0] == 't') {
     size = ArgSize::kPtrdiff, ++p;
+  } else if (p[0] == 'w') {
+    size = ArgSize::kWide, ++p;
   } else if (p[0] == 'L') {
     size = ArgSize::kLongDouble, ++p;
   }
@@ -238,6 +243,37 @@ void PutString(FormatSink<Char>& sink, const Conversion& conversion, const Char*
   PutPadded(sink, conversion, text, length);
 }
 
+// Text of the other width is converted through the ANSI code page ("?" for what it lacks).
+void PutText(FormatSink<char>& sink, const Conversion& conversion, const char* text) {
+  PutString(sink, conversion, text);
+}
+void PutText(FormatSink<char16_t>& sink, const Conversion& conversion, const char16_t* text) {
+  PutString(sink, conversion, text);
+}
+void PutText(FormatSink<char>& sink, const Conversion& conversion, const char16_t* text) {
+  if (text == nullptr) return PutString(sink, conversion, static_cast<const char*>(nullptr));
+  String converted;
+  ToCodePage(text, kToTerminator, converted, kAnsiCodePage, "?", false);
+  PutString(sink, conversion, converted.TextA());
+}
+void PutText(FormatSink<char16_t>& sink, const Conversion& conversion, const char* text) {
+  if (text == nullptr) return PutString(sink, conversion, static_cast<const char16_t*>(nullptr));
+  String converted;
+  FromCodePage(text, kToTerminator, converted, kAnsiCodePage);
+  PutString(sink, conversion, converted.TextW());
+}
+
+// %s takes text of the format's width; %hs and %S in a 16-bit format take 8-bit text, %ls,
+// %ws and %S in an 8-bit format take 16-bit text.
+template <typename Char>
+bool TakesWideText(const Conversion& conversion) {
+  bool formatIsWide = sizeof(Char) == 2;
+  if (conversion.type == 'S') return !formatIsWide;
+  if (conversion.size == ArgSize::kLong || conversion.size == ArgSize::kWide) return true;
+  if (conversion.size == ArgSize::kShort) return false;
+  return formatIsWide;
+}
+
 // Writes one conversion, taking its argument.
 template <typename Char>
 void PutConversion(FormatSink<Char>& sink, const Conversion& conversion, va_list* args) {
@@ -268,7 +304,10 @@ void PutConversion(FormatSink<Char>& sink, const Conversion& conversion, va_list
       return PutPadded(sink, conversion, &ch, 1);
     }
     case 's':
-      return PutString(sink, conversion, va_arg(*args, const Char*));
+    case 'S':
+      if (TakesWideText<Char>(conversion))
+        return PutText(sink, conversion, va_arg(*args, const char16_t*));
+      return PutText(sink, conversion, va_arg(*args, const char*));
     default:
       return;
   }
@@ -293,7 +332,7 @@ int32_t FormatTo(Char* buffer, int32_t size, const Char* format, va_list* args) 
       continue;
     }
     Conversion conversion = ReadConversion(cursor, args);
-    if (std::strchr("diuoxXfFeEgGaApcs", conversion.type) != nullptr && conversion.type != 0) {
+    if (std::strchr("diuoxXfFeEgGaApcsS", conversion.type) != nullptr && conversion.type != 0) {
       PutConversion(sink, conversion, args);
     } else {
       sink.PutText(start, static_cast<int32_t>(cursor - start));

@@ -56,6 +56,13 @@ TEST(TextFormat, ProgramFormatsIn16Bit) {
             u"-9000000000|\u20ac|   ab|z  |");
 }
 
+TEST(TextFormat, TextOfTheOtherWidth) {
+  EXPECT_EQ(W(u"[%hs|%S|%s]", "\xC3\xA9", "b", u"c"), u"[\u00e9|b|c]");
+  EXPECT_EQ(A("[%ls|%ws|%S|%s]", u"\u00e9", u"x", u"y", "z"), "[\xC3\xA9|x|y|z]");
+  EXPECT_EQ(A("[%ls]", static_cast<const char16_t*>(nullptr)), "[(null)]");
+  EXPECT_EQ(W(u"[%5hs]", "ab"), u"[   ab]");
+}
+
 TEST(TextFormat, FlagsWidthPrecisionAndSizes) {
   struct Case {
     std::string got;
