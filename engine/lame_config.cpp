@@ -83,6 +83,8 @@ int ChannelsForMode(int32_t mode) {
   return mode == BE_MP3_MODE_MONO ? 1 : 2;
 }
 
+// dwMpegVersion, dwPsyModel and nPreset are not used: the output sample rate decides the MPEG
+// version, LAME has one psychoacoustic model, and every setting comes from the fields below.
 BE_ERR ConfigureLame(const BE_CONFIG& config, lame_global_flags* lame) {
   if (config.dwConfig != BE_CONFIG_LAME) return BE_ERR_INVALID_FORMAT;
   const auto& c = config.format.LHV1;
