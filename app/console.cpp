@@ -140,6 +140,7 @@ void PrintWrappedA(const char* format, ...) {
 }
 
 uint32_t ReadKey(ConsoleHandle in) {
+  if (StopRequested()) return kKeyEscape;
   in = In(in);
   ConsoleKeyMode mode(in);
   return ReadKeyFrom(ConsoleInput(in));

@@ -35,7 +35,9 @@ void WriteWrappedW(const char16_t* text, ConsoleHandle out = kDefaultHandle);
 void PrintWrappedA(const char* format, ...);
 
 // The next key press as a key code (see app/key_input.h), or 0 at once when none is waiting
-// or the input is no terminal.
+// or the input is no terminal. A stop request (SIGINT, SIGTERM) gives Escape.
+// The terminal is in key mode only during the call; a caller that polls in a loop can hold a
+// ConsoleKeyMode on the input meanwhile, so that keys typed between two calls are not echoed.
 uint32_t ReadKey(ConsoleHandle in = kDefaultHandle);
 // Waits for a key press and returns its key code, never 0. Input that is no terminal gives
 // one byte of it, or Escape at its end; a stop request (SIGINT, SIGTERM) gives Escape.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "core/fatal.h"
@@ -132,6 +134,19 @@ TEST(ConsoleKeys, ReadKeyFromTerminal) {
   terminal.Type("\xc3\xa9");
   EXPECT_EQ(WaitKey(in), 0xE9u);
   EXPECT_TRUE(terminal.LineMode());
+}
+
+TEST_F(RedirectedOutput, StopRequestIsEscape) {
+  const std::string path = dir_.Write("in.txt", "y");
+  FILE* input = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(input, nullptr);
+  std::raise(SIGTERM);
+  EXPECT_EQ(ReadKey(fileno(input)), kKeyEscape);
+  EXPECT_EQ(WaitKey(fileno(input)), kKeyEscape);
+  ClearStopRequest();
+  EXPECT_EQ(ReadKey(fileno(input)), 0u);
+  EXPECT_EQ(WaitKey(fileno(input)), static_cast<uint32_t>('y'));
+  std::fclose(input);
 }
 
 TEST_F(RedirectedOutput, KeysFromInputThatIsNoTerminal) {
