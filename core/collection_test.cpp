@@ -38,7 +38,7 @@ void CheckIteration() {
   EXPECT_EQ(Join(all), "ABCD");
 
   all.ReverseBegin(pos);
-  EXPECT_EQ(all.Next(pos), nullptr);  // next lies past every index
+  EXPECT_EQ(all.Next(pos), nullptr);   // next lies past every index
   EXPECT_EQ(*all.Previous(pos), "D");  // running off the end keeps the way back
 
   all.Begin(pos);
@@ -51,7 +51,9 @@ void CheckIteration() {
   ASSERT_TRUE(all.Rewind(pos));
   while (std::string* e = all.Next(pos)) {
     seen += *e;
-    if (*e == "B" || *e == "D") EXPECT_TRUE(all.RemoveAtIteration(pos));
+    if (*e == "B" || *e == "D") {
+      EXPECT_TRUE(all.RemoveAtIteration(pos));
+    }
   }
   EXPECT_EQ(seen, "ABCD");
   EXPECT_EQ(Join(all), "AC");

@@ -54,9 +54,15 @@ class FixedArray {
 // complete 4-byte group (little-endian), each remaining byte as a signed byte, and the length.
 uint32_t StringHash(const String& key);
 
-inline uint64_t HashKey(const String& key) { return StringHash(key); }
-inline uint64_t HashKey(const void* key) { return reinterpret_cast<uintptr_t>(key); }
-inline uint64_t HashKey(uint32_t key) { return key; }
+inline uint64_t HashKey(const String& key) {
+  return StringHash(key);
+}
+inline uint64_t HashKey(const void* key) {
+  return reinterpret_cast<uintptr_t>(key);
+}
+inline uint64_t HashKey(uint32_t key) {
+  return key;
+}
 
 template <class V, class K>
 class HashTable : public Collection<V> {
@@ -69,8 +75,7 @@ class HashTable : public Collection<V> {
   Entry* oldest = nullptr;
   Entry* newest = nullptr;
 
-  explicit HashTable(int32_t bucketCount)
-      : buckets(bucketCount > 0 ? bucketCount : 1) {}
+  explicit HashTable(int32_t bucketCount) : buckets(bucketCount > 0 ? bucketCount : 1) {}
   HashTable(const HashTable&) = delete;
   HashTable& operator=(const HashTable&) = delete;
   ~HashTable() override { Clear(); }

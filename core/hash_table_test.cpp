@@ -40,10 +40,10 @@ TEST(StringHash, SumsGroupsSignedTailBytesAndLength) {
   const Case cases[] = {
       {nullptr, 0, 0x79E2BC9D},
       {"abc", 3, 0x79E2BDC6},
-      {"abcd", 4, 0x79E2BC9D + 0x64636261 + 4},
-      {"abcde", 5, 0x79E2BC9D + 0x64636261 + 'e' + 5},
-      {"\xff", 1, 0x79E2BC9D},                       // -1 + length 1
-      {"\xff\xff\xff\xff", 4, 0x79E2BC9D + 0xFFFFFFFF + 4},  // a full group is unsigned
+      {"abcd", 4, 0x79E2BC9Du + 0x64636261u + 4},
+      {"abcde", 5, 0x79E2BC9Du + 0x64636261u + 'e' + 5},
+      {"\xff", 1, 0x79E2BC9D},                                 // -1 + length 1
+      {"\xff\xff\xff\xff", 4, 0x79E2BC9Du + 0xFFFFFFFFu + 4},  // a full group is unsigned
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
@@ -137,14 +137,15 @@ TEST(HashTable, AddressKeys) {
   EXPECT_TRUE(set.Insert(&b, true));
   EXPECT_FALSE(set.Insert(&a, true));
   EXPECT_TRUE(set.Contains(&b));
-  EXPECT_EQ(set.Find(&a)->chain,
-            &set.buckets.items[reinterpret_cast<uintptr_t>(&a) % 63]);
+  EXPECT_EQ(set.Find(&a)->chain, &set.buckets.items[reinterpret_cast<uintptr_t>(&a) % 63]);
   set.Remove(set.Find(&a));
   EXPECT_FALSE(set.Contains(&a));
   EXPECT_EQ(set.count, 1);
 }
 
-void PrintToStderr(const char* message) { fputs(message, stderr); }
+void PrintToStderr(const char* message) {
+  fputs(message, stderr);
+}
 
 TEST(HashTableDeathTest, UnkeyedAddingIsAnInternalFatalError) {
   SetFatalHookA(PrintToStderr);

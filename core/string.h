@@ -259,6 +259,9 @@ class String {
   void WordWrapW(int32_t width, const char16_t* lineBreak);
 
   // --- Splitting into a Vector (declared by the containers' owner) ---
+  // Adds the pieces between the delimiter characters to list, leaving out empty pieces;
+  // returns how many were added.
+  int32_t SplitW(Vector<String>& list, const char16_t* delimiters) const;
 
  private:
   char* Resize(int32_t n, bool fatal);

@@ -30,4 +30,6 @@ int StringSlotsAscending(const void* a, const void* b) {
   return r;
 }
 
-int StringSlotsDescending(const void* a, const void* b) { return StringSlotsAscending(b, a); }
+int StringSlotsDescending(const void* a, const void* b) {
+  return StringSlotsAscending(b, a);
+}

@@ -44,9 +44,7 @@ class Vector : public Collection<T> {
 
   // ---- The common operations ----
   T* AddCopy(const T& element) override { return Append(new T(element)); }
-  T* AddCopyOrNew(const T* element) override {
-    return Append(element ? new T(*element) : new T());
-  }
+  T* AddCopyOrNew(const T* element) override { return Append(element ? new T(*element) : new T()); }
   T* AddOwned(T* element) override { return element ? Append(element) : nullptr; }
   void Clear() override {
     for (int32_t i = 0; i < count; i++) delete slots[start + i];
@@ -308,7 +306,7 @@ class Vector : public Collection<T> {
     if (f < after) {
       memmove(slots + start + b, slots + start, sizeof(T*) * f);
       start += b;
-    } else {
+    } else if (after > 0) {
       memmove(slots + start + f, slots + start + f + b, sizeof(T*) * after);
     }
     count -= b;

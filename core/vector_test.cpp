@@ -64,38 +64,61 @@ TEST(Vector, InsertAndRemoveMoveTheShorterSide) {
   };
   const Case cases[] = {
       // Layout of ABCDEFG after seven appends: start 1, capacity 10.
-      {"remove near the front moves the front up", "ABCDEFG", [](Letters& v) { v.RemoveAt(1); },
-       "ACDEFG", {6, 2, 10}},
-      {"remove near the back moves the back down", "ABCDEFG", [](Letters& v) { v.RemoveAt(5); },
-       "ABCDEG", {6, 1, 10}},
-      {"insert with room behind moves the tail", "ABCDEFG",
-       [](Letters& v) { v.InsertCopyAt(2, "x"); }, "ABxCDEFG", {8, 1, 10}},
-      {"insert with most room in front moves the front", "ABCDEFG",
+      {"remove near the front moves the front up",
+       "ABCDEFG",
+       [](Letters& v) { v.RemoveAt(1); },
+       "ACDEFG",
+       {6, 2, 10}},
+      {"remove near the back moves the back down",
+       "ABCDEFG",
+       [](Letters& v) { v.RemoveAt(5); },
+       "ABCDEG",
+       {6, 1, 10}},
+      {"insert with room behind moves the tail",
+       "ABCDEFG",
+       [](Letters& v) { v.InsertCopyAt(2, "x"); },
+       "ABxCDEFG",
+       {8, 1, 10}},
+      {"insert with most room in front moves the front",
+       "ABCDEFG",
        [](Letters& v) {
          v.RemoveFirstN(2);  // start 3, count 5: (10 - 5) / 2 < 3
          v.InsertCopyAt(1, "x");
        },
-       "CxDEFG", {6, 2, 10}},
-      {"insert at index 0 only lowers start", "ABCDEFG",
+       "CxDEFG",
+       {6, 2, 10}},
+      {"insert at index 0 only lowers start",
+       "ABCDEFG",
        [](Letters& v) {
          v.RemoveFirstN(2);
          v.InsertFirstCopy("x");
        },
-       "xCDEFG", {6, 2, 10}},
-      {"insert without room grows to count + 1", "ABC",
-       [](Letters& v) { v.InsertCopyAt(1, "x"); }, "AxBC", {4, 1, 6}},
-      {"copy: capacity n + n/2 from n/4", "ABCDEFG",
+       "xCDEFG",
+       {6, 2, 10}},
+      {"insert without room grows to count + 1",
+       "ABC",
+       [](Letters& v) { v.InsertCopyAt(1, "x"); },
+       "AxBC",
+       {4, 1, 6}},
+      {"copy: capacity n + n/2 from n/4",
+       "ABCDEFG",
        [](Letters& v) {
          v.RemoveFirstN(2);  // start 3, capacity 10
          v = Letters(v);
        },
-       "CDEFG", {5, 1, 7}},
-      {"rotation reallocates like a copy", "ABCDE", [](Letters& v) { v.RotateLeft(2); },
-       "CDEAB", {5, 1, 7}},
-      {"the whole range is Clear", "ABC", [](Letters& v) { v.RemoveRange(0, 2); }, "",
-       {0, 0, 0}},
-      {"SetCount grows by the same rule", "", [](Letters& v) { v.SetCount(10); },
-       "__________", {10, 2, 15}},
+       "CDEFG",
+       {5, 1, 7}},
+      {"rotation reallocates like a copy",
+       "ABCDE",
+       [](Letters& v) { v.RotateLeft(2); },
+       "CDEAB",
+       {5, 1, 7}},
+      {"the whole range is Clear", "ABC", [](Letters& v) { v.RemoveRange(0, 2); }, "", {0, 0, 0}},
+      {"SetCount grows by the same rule",
+       "",
+       [](Letters& v) { v.SetCount(10); },
+       "__________",
+       {10, 2, 15}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,7 +126,9 @@ TEST(Vector, InsertAndRemoveMoveTheShorterSide) {
     c.edit(v);
     EXPECT_EQ(Join(v), c.result);
     ExpectLayout(v, c.layout);
-    if (v.count == 0) EXPECT_EQ(v.slots, nullptr);
+    if (v.count == 0) {
+      EXPECT_EQ(v.slots, nullptr);
+    }
   }
 }
 
@@ -122,11 +147,11 @@ TEST(Vector, Operations) {
       {"RotateLeft 0 does nothing", [](Letters& v) { return v.RotateLeft(0), 0; }, "ABCD", 0},
       {"Reverse", [](Letters& v) { return v.Reverse(), 0; }, "DCBA", 0},
       {"MoveForward", [](Letters& v) { return int(v.MoveForward(0, 2)); }, "BCAD", 1},
-      {"MoveForward backwards refused", [](Letters& v) { return int(v.MoveForward(2, 0)); },
-       "ABCD", 0},
+      {"MoveForward backwards refused", [](Letters& v) { return int(v.MoveForward(2, 0)); }, "ABCD",
+       0},
       {"MoveBackward", [](Letters& v) { return int(v.MoveBackward(0, 2)); }, "CABD", 1},
-      {"MoveBackward past the end refused",
-       [](Letters& v) { return int(v.MoveBackward(0, 4)); }, "ABCD", 0},
+      {"MoveBackward past the end refused", [](Letters& v) { return int(v.MoveBackward(0, 4)); },
+       "ABCD", 0},
       {"Swap", [](Letters& v) { return int(v.Swap(0, 3)); }, "DBCA", 1},
       {"Swap equal indices", [](Letters& v) { return int(v.Swap(1, 1)); }, "ABCD", 0},
       {"Swap out of range", [](Letters& v) { return int(v.Swap(1, 4)); }, "ABCD", 0},
@@ -144,8 +169,8 @@ TEST(Vector, Operations) {
       {"KeepLastN", [](Letters& v) { return v.KeepLastN(1); }, "D", 3},
       {"KeepLastN 0", [](Letters& v) { return v.KeepLastN(0); }, "", 4},
       {"SetCount shrinks", [](Letters& v) { return v.SetCount(2), 0; }, "AB", 0},
-      {"SetCount grows with defaults", [](Letters& v) { return int(v.SetCountOk(6)); },
-       "ABCD__", 1},
+      {"SetCount grows with defaults", [](Letters& v) { return int(v.SetCountOk(6)); }, "ABCD__",
+       1},
       {"SetCount negative clears", [](Letters& v) { return v.SetCount(-3), 0; }, "", 0},
       {"Reset", [](Letters& v) { return v.Reset(2), 0; }, "__", 0},
       {"InsertCopyAt clamps to the end", [](Letters& v) { return v.InsertCopyAt(9, "x"), 0; },
@@ -219,7 +244,9 @@ TEST(Vector, Operations) {
     SCOPED_TRACE(c.name);
     Letters v = Make("ABCD");
     EXPECT_EQ(c.edit(v), c.returned);
-    if (c.result) EXPECT_EQ(Join(v), c.result);
+    if (c.result) {
+      EXPECT_EQ(Join(v), c.result);
+    }
   }
 }
 
@@ -241,7 +268,9 @@ TEST(Vector, AccessOutsideTheRangeGivesNull) {
   EXPECT_EQ(out, "keep");
 }
 
-void PrintToStderr(const char* message) { fputs(message, stderr); }
+void PrintToStderr(const char* message) {
+  fputs(message, stderr);
+}
 
 TEST(VectorDeathTest, GetAtOutsideTheRangeNamesTheTypeIndexAndMaximum) {
   SetFatalHookA(PrintToStderr);
