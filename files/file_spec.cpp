@@ -1,0 +1,208 @@
+#include "files/file_spec.h"
+
+#include "core/hash_table.h"
+#include "files/file_finder.h"
+#include "files/file_ops.h"
+#include "files/path.h"
+
+namespace {
+
+constexpr PathStyle kStyle = kNativePathStyle;
+constexpr bool kWindows = kStyle == PathStyle::kWindows;
+constexpr char16_t kSeparator = SeparatorOf(kStyle);
+constexpr int32_t kDuplicateSetBuckets = 81;
+
+bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n'; }
+
+bool HasNonBlank(const String& text) {
+  const char16_t* p = text.TextW();
+  for (int32_t i = 0; i < text.CountW(); i++) {
+    if (!IsBlank(p[i])) return true;
+  }
+  return false;
+}
+
+bool HasWildcard(const String& text) {
+  return text.ContainsCharW(u'*') || text.ContainsCharW(u'?');
+}
+
+// The position of the first ";" outside double quotes, or the end of the line.
+int32_t ListEnd(const String& line) {
+  bool quoted = false;
+  for (int32_t i = 0; i < line.CountW(); i++) {
+    char16_t ch = line.CharAtW(i);
+    if (ch == u'"') quoted = !quoted;
+    if (ch == u';' && !quoted) return i;
+  }
+  return line.CountW();
+}
+
+// The position of the last separator before end; on Windows, else the first ":" before end.
+int32_t FolderEnd(const String& line, int32_t end) {
+  for (int32_t i = end - 1; i >= 0; i--) {
+    if (line.CharAtW(i) == kSeparator) return i;
+  }
+  if (kWindows) {
+    for (int32_t i = 0; i < end; i++) {
+      if (line.CharAtW(i) == u':') return i;
+    }
+  }
+  return -1;
+}
+
+// Cuts the folder part (everything up to the last separator before the first unquoted ";")
+// off the front of line; empty when there is none.
+String TakeFolderPart(String& line) {
+  String folder;
+  int32_t k = FolderEnd(line, ListEnd(line));
+  if (k <= 0) return folder;
+  line.ExtractW(folder, 0, k + 1);
+  int32_t n = folder.CountW();
+  if (n > 1 && folder.CharAtW(n - 1) == kSeparator && !(kWindows && folder.CharAtW(n - 2) == u':'))
+    folder.DropTailW(1);
+  // A first name written in quotes with its folder ("/m/a b.wav";c.wav): the opening quote
+  // goes back to the name, so that the name is unquoted like the others.
+  if (folder.CharAtW(0) == u'"' && folder.FindCharW(u'"', 1) < 0) {
+    folder.DropHeadW(1);
+    line.InsertCharW(u'"', 0);
+  }
+  return folder;
+}
+
+class Expansion {
+ public:
+  Expansion(FileNameList& files, String& problems) : files_(files), problems_(problems) {}
+
+  void ExpandLine(String line, const String& defaultFolder, int32_t number, bool lastLine);
+
+ private:
+  void ExpandPiece(String piece, const String& lineFolder, bool subfolders);
+  void Scan(String pattern, bool subfolders, FileNameList& results);
+  void ScanFolder(const String& folder, const String& name, bool subfolders,
+                  FileNameList& results);
+  void Take(FileNameList& results);
+  void AppendNote();
+
+  FileNameList& files_;
+  String& problems_;
+  HashTable<bool, String> seen_{kDuplicateSetBuckets};
+  int32_t line_ = 1;
+  bool note_ = false;
+};
+
+void Expansion::AppendNote() {
+  if (note_) problems_.AppendFormatW(u"on line %d ", line_);
+}
+
+void Expansion::ExpandLine(String line, const String& defaultFolder, int32_t number,
+                           bool lastLine) {
+  line_ = number;
+  note_ = number > 1 || !lastLine;
+  line.TrimLeftW();
+  line.TrimRightW();
+  bool subfolders = line.RemoveSuffixW(u" /s");
+  ExpandEnvironment(line);
+  String folderText = TakeFolderPart(line);
+  String lineFolder = defaultFolder;
+  if (HasNonBlank(folderText)) {
+    lineFolder.MoveFrom(folderText);
+    MakeAbsolute(lineFolder, defaultFolder);  // one that cannot be resolved stays as written
+  }
+  while (!line.IsEmpty()) {
+    String piece;
+    line.SplitAtCharW(piece, u';');
+    if (!piece.IsEmpty()) ExpandPiece(piece, lineFolder, subfolders);
+  }
+}
+
+void Expansion::ExpandPiece(String piece, const String& lineFolder, bool subfolders) {
+  piece.TrimUnquoteW();
+  if (lineFolder.IsEmpty() && !IsAbsolutePath(piece)) {
+    problems_.AppendListW(u"The file specification \"", piece.TextW(), u"\" ");
+    AppendNote();
+    problems_.AppendW(u"is not an absolute path.  Please include the drive and directory.\r\n");
+    return;
+  }
+  MakeAbsolute(piece, lineFolder);
+  FileNameList results;
+  Scan(piece, subfolders, results);
+  if (results.count > 0) {
+    Take(results);
+    return;
+  }
+  bool wildcard = HasWildcard(piece);
+  problems_.AppendW(piece.EndsWithW(&kSeparator, 1) ? u"The folder" : u"The file");
+  if (wildcard) problems_.AppendW(u" specification");
+  problems_.AppendListW(u" \"", piece.TextW(), u"\" ");
+  AppendNote();
+  problems_.AppendW(wildcard ? u"does not match any files.\r\n" : u"does not exist.\r\n");
+}
+
+void Expansion::Scan(String pattern, bool subfolders, FileNameList& results) {
+  if (pattern.RemoveSuffixNoCaseW(u" /s")) subfolders = true;
+  pattern.RemoveLastCharW(kSeparator);
+  NormalizeDots(pattern);
+  ScanFolder(FolderOf(pattern), NameOf(pattern), subfolders, results);
+}
+
+// The files of folder matching name, then, depth-first, those of every subfolder.
+void Expansion::ScanFolder(const String& folder, const String& name, bool subfolders,
+                           FileNameList& results) {
+  FileFinder finder(/*utcTimes=*/true);
+  FileInfoW entry;
+  for (bool found = finder.findFirst(JoinPathW(folder, name), entry); found;
+       found = finder.findNext(entry)) {
+    if (entry.isFolder()) continue;
+    String path = JoinPathW(folder, entry.name);
+    results.AddNew()->MoveFrom(path);
+  }
+  if (!subfolders) return;
+  FileNameList children;
+  for (bool found = finder.findFirst(JoinPathW(folder, String(u"*")), entry); found;
+       found = finder.findNext(entry)) {
+    if (entry.isFolder()) children.AddCopy(entry.name);
+  }
+  finder.close();
+  for (const String& child : children) {
+    ScanFolder(JoinPathW(folder, child), name, subfolders, results);
+  }
+}
+
+// Appends the results to the list, reporting the ones already in it.
+void Expansion::Take(FileNameList& results) {
+  while (String* path = results.DetachFirst()) {
+    String key = *path;
+    if (kWindows) key.ToLowerW();
+    if (seen_.Contains(key)) {
+      problems_.AppendListW(u"The file \"", path->TextW(), u"\" occurs more than once.\r\n");
+      delete path;
+      continue;
+    }
+    seen_.Insert(key, true);
+    if (seen_.count > 4 * seen_.buckets.count) seen_.Rehash((seen_.count * 5 + 1) / 2);
+    files_.AddOwned(path);
+  }
+}
+
+}  // namespace
+
+void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolder,
+                    String& problems) {
+  if (!defaultFolder.IsEmpty() && !FolderExists(defaultFolder)) {
+    problems.AppendListW(u"The default path \"", defaultFolder.TextW(),
+                         u"\" does not exist.\r\n");
+  }
+  files.Clear();
+  if (defaultFolder.IsEmpty()) {
+    defaultFolder = CurrentFolder();
+  } else {
+    MakeAbsolute(defaultFolder, CurrentFolder());
+  }
+  Expansion expansion(files, problems);
+  String rest = spec;
+  String line;
+  for (int32_t number = 1; !rest.IsEmpty(); number++) {
+    rest.TakeLineW(line);
+    expansion.ExpandLine(line, defaultFolder, number, /*lastLine=*/!HasNonBlank(rest));
+  }
+}
