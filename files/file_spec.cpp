@@ -12,7 +12,9 @@ constexpr bool kWindows = kStyle == PathStyle::kWindows;
 constexpr char16_t kSeparator = SeparatorOf(kStyle);
 constexpr int32_t kDuplicateSetBuckets = 81;
 
-bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n'; }
+bool IsBlank(char16_t ch) {
+  return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n';
+}
 
 bool HasNonBlank(const String& text) {
   const char16_t* p = text.TextW();
@@ -37,10 +39,21 @@ int32_t ListEnd(const String& line) {
   return line.CountW();
 }
 
+// True when the "/" at i begins a " /s" suffix that ends the name before end (only blanks
+// follow): that "/" is the subfolder switch, not a separator.
+bool IsSubfolderSwitch(const String& line, int32_t i, int32_t end) {
+  if (kWindows || i < 1 || line.CharAtW(i - 1) != u' ') return false;
+  if ((line.CharAtW(i + 1) | 0x20) != u's') return false;
+  for (int32_t j = i + 2; j < end; j++) {
+    if (!IsBlank(line.CharAtW(j))) return false;
+  }
+  return true;
+}
+
 // The position of the last separator before end; on Windows, else the first ":" before end.
 int32_t FolderEnd(const String& line, int32_t end) {
   for (int32_t i = end - 1; i >= 0; i--) {
-    if (line.CharAtW(i) == kSeparator) return i;
+    if (line.CharAtW(i) == kSeparator && !IsSubfolderSwitch(line, i, end)) return i;
   }
   if (kWindows) {
     for (int32_t i = 0; i < end; i++) {
@@ -78,8 +91,7 @@ class Expansion {
  private:
   void ExpandPiece(String piece, const String& lineFolder, bool subfolders);
   void Scan(String pattern, bool subfolders, FileNameList& results);
-  void ScanFolder(const String& folder, const String& name, bool subfolders,
-                  FileNameList& results);
+  void ScanFolder(const String& folder, const String& name, bool subfolders, FileNameList& results);
   void Take(FileNameList& results);
   void AppendNote();
 
@@ -189,8 +201,7 @@ void Expansion::Take(FileNameList& results) {
 void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolder,
                     String& problems) {
   if (!defaultFolder.IsEmpty() && !FolderExists(defaultFolder)) {
-    problems.AppendListW(u"The default path \"", defaultFolder.TextW(),
-                         u"\" does not exist.\r\n");
+    problems.AppendListW(u"The default path \"", defaultFolder.TextW(), u"\" does not exist.\r\n");
   }
   files.Clear();
   if (defaultFolder.IsEmpty()) {
