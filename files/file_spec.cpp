@@ -82,6 +82,22 @@ String TakeFolderPart(String& line) {
   return folder;
 }
 
+// A key of the duplicate set: a path, lower-cased on Windows. Paths that share long folder
+// parts and differ in a few digits crowd the core's additive string hash into few buckets, so
+// the set uses FNV-1a over the bytes instead.
+struct PathKey {
+  String path;
+  bool operator==(const PathKey& other) const { return path.Equals(other.path); }
+};
+
+uint64_t HashKey(const PathKey& key) {
+  uint32_t hash = 2166136261u;
+  for (int32_t i = 0; i < key.path.length; i++) {
+    hash = (hash ^ static_cast<unsigned char>(key.path.data[i])) * 16777619u;
+  }
+  return hash;
+}
+
 class Expansion {
  public:
   Expansion(FileNameList& files, String& problems) : files_(files), problems_(problems) {}
@@ -97,7 +113,7 @@ class Expansion {
 
   FileNameList& files_;
   String& problems_;
-  HashTable<bool, String> seen_{kDuplicateSetBuckets};
+  HashTable<bool, PathKey> seen_{kDuplicateSetBuckets};
   int32_t line_ = 1;
   bool note_ = false;
 };
@@ -183,8 +199,8 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
 // Appends the results to the list, reporting the ones already in it.
 void Expansion::Take(FileNameList& results) {
   while (String* path = results.DetachFirst()) {
-    String key = *path;
-    if (kWindows) key.ToLowerW();
+    PathKey key{*path};
+    if (kWindows) key.path.ToLowerW();
     if (seen_.Contains(key)) {
       problems_.AppendListW(u"The file \"", path->TextW(), u"\" occurs more than once.\r\n");
       delete path;
