@@ -1,0 +1,166 @@
+#include "files/file_ops.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "files/disk_file.h"
+#include "files/file_error.h"
+#include "files/test_text.h"
+#include "platform/system_error.h"
+#include "tests/held_file.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+void MakeReadOnly(const std::string& path) {
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+}
+
+TEST(FileError, MessagesOfTheTable) {
+  EXPECT_STREQ(FileError::Message(0), "Success.");
+  EXPECT_STREQ(FileError::Message(1), "An unknown error occurred.");
+  EXPECT_STREQ(FileError::Message(13), "The file's Read-Only attribute is set.");
+  EXPECT_STREQ(FileError::Message(20),
+               "The device is not ready (usually because no disk is inserted).");
+  EXPECT_STREQ(FileError::Message(22), "Erasure verification failed.");
+  EXPECT_STREQ(FileError::Message(23), "An unknown error occurred.");
+  EXPECT_STREQ(FileError::Message(99), "An unknown error occurred.");
+  EXPECT_STREQ(FileError::Message(-1), "An unknown error occurred.");
+}
+
+TEST(SystemErrorText, DescribesErrorNumbers) {
+  EXPECT_EQ(SystemErrorTextW(0).length, 0);
+  EXPECT_EQ(U8(SystemErrorTextW(86)), "Incorrect password.");
+  EXPECT_EQ(U8(SystemErrorTextW(2)), "No such file or directory");  // no line break
+  EXPECT_EQ(SystemErrorTextW(123456).length, 0);
+  platform::SetLastError(platform::ErrorKind::kAccessDenied);
+  EXPECT_EQ(Bytes(SystemErrorText()), "Permission denied");
+}
+
+TEST(RemoveFile, DeletesReadOnlyFilesAndReportsMissingOnes) {
+  ScopedTempDir dir;
+  std::string path = dir.Write("ro \xC3\xA9.wav", "x");
+  MakeReadOnly(path);
+  EXPECT_TRUE(IsReadOnly(W(path)));
+  EXPECT_TRUE(RemoveFile(W(path), 0));
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  EXPECT_FALSE(RemoveFile(W(path), 0));
+  EXPECT_EQ(platform::ClassifyError(platform::LastError()), platform::ErrorKind::kFileNotFound);
+  EXPECT_FALSE(RemoveFile(String(), 0));
+  EXPECT_EQ(platform::ClassifyError(platform::LastError()), platform::ErrorKind::kInvalidParameter);
+  EXPECT_FALSE(RemoveFile(W(dir.path().string()), 0));  // folders are not files
+  EXPECT_TRUE(std::filesystem::exists(dir.path()));
+}
+
+TEST(FileExists, CountsLockedAndRefusedFilesAsExisting) {
+  ScopedTempDir dir;
+  std::string path = dir.Write("a \"b\".wav", "x");
+  EXPECT_TRUE(FileExistsW(W(path)));
+  EXPECT_TRUE(FileExistsA(("|" + path).c_str()));
+  EXPECT_FALSE(FileExistsW(W(dir.File("missing.wav"))));
+  EXPECT_FALSE(FileExistsW(W(dir.File("missing/a.wav"))));
+  EXPECT_FALSE(FileExistsW(String()));
+  platform::OpenRequest alone;
+  alone.read = alone.write = true;
+  HeldFile held(path, alone);
+  ASSERT_TRUE(held.opened());
+  EXPECT_TRUE(FileExistsW(W(path)));
+}
+
+TEST(FileSizeOf, ReportsSizesWithoutOpening) {
+  ScopedTempDir dir;
+  EXPECT_EQ(FileSizeOf(W(dir.File("missing.wav"))), -1);
+  EXPECT_EQ(FileSizeOf(W(dir.Write("empty.wav", ""))), 0);
+  std::string big = dir.File("big.bin");
+  dir.Write("big.bin", "");
+  std::filesystem::resize_file(big, 5LL << 30);  // sparse
+  EXPECT_EQ(FileSizeOf(W(big)), 5LL << 30);
+  platform::OpenRequest alone;
+  alone.read = alone.write = true;
+  HeldFile held(big, alone);
+  ASSERT_TRUE(held.opened());
+  EXPECT_EQ(FileSizeOf(W(big)), 5LL << 30);
+  String out("old");
+  EXPECT_EQ(LoadFileW(W(big), out), FileError::kLocked);
+  EXPECT_EQ(out.length, 0);
+}
+
+TEST(LoadFileW, ReadsWholeFiles) {
+  ScopedTempDir dir;
+  String out("old");
+  EXPECT_EQ(LoadFileW(W(dir.Write("empty.bin", "")), out), FileError::kSuccess);
+  EXPECT_EQ(out.length, 0);
+  out.AssignA("old");
+  EXPECT_EQ(LoadFileW(W(dir.File("missing.bin")), out), FileError::kNotFound);
+  EXPECT_EQ(out.length, 0);
+  std::string bytes("\x00\xFF\r\n\x00 data", 10);
+  EXPECT_EQ(LoadFileW(W(dir.Write("n\xC3\xA4me.bin", bytes)), out), FileError::kSuccess);
+  EXPECT_EQ(Bytes(out), bytes);
+  std::string big = dir.Write("big.bin", "");
+  std::filesystem::resize_file(big, 2147483648LL);
+  EXPECT_EQ(LoadFileW(W(big), out), FileError::kTooLarge);
+  EXPECT_EQ(out.length, 0);
+}
+
+TEST(ChangeAttributes, SetsAndClearsTheReadOnlyState) {
+  ScopedTempDir dir;
+  std::string path = dir.Write("a.wav", "x");
+  EXPECT_FALSE(IsReadOnly(W(path)));
+  EXPECT_FALSE(IsReadOnly(String()));
+  EXPECT_FALSE(IsReadOnly(W(dir.File("missing"))));
+  EXPECT_TRUE(ChangeAttributes(W(path), kFileAttributeReadOnly, kFileAttributeReadOnly));
+  EXPECT_TRUE(IsReadOnly(W(path)));
+  DiskFile file;
+  EXPECT_EQ(file.openW(W(path).TextW(), DiskFile::OpenExisting), FileError::kReadOnly);
+  EXPECT_TRUE(ChangeAttributes(W(path), kFileAttributeReadOnly, kFileAttributeReadOnly));
+  EXPECT_TRUE(ChangeAttributes(W(path), 0, kFileAttributeReadOnly));
+  EXPECT_FALSE(IsReadOnly(W(path)));
+  EXPECT_EQ(file.openW(W(path).TextW(), DiskFile::OpenExisting), FileError::kSuccess);
+  EXPECT_FALSE(ChangeAttributes(W(dir.File("missing")), 0, kFileAttributeReadOnly));
+  EXPECT_FALSE(ChangeAttributes(String(), 0, kFileAttributeReadOnly));
+}
+
+TEST(Folders, CurrentFolderAndFolderExists) {
+  ScopedTempDir dir;
+  std::string current = std::filesystem::current_path().string();
+  EXPECT_EQ(U8(CurrentFolder()), current);
+  std::filesystem::create_directory(dir.path() / "sub \xC3\xA9");
+  EXPECT_TRUE(FolderExists(W(dir.File("sub \xC3\xA9"))));
+  EXPECT_TRUE(FolderExists(W(dir.File("sub \xC3\xA9") + "/")));
+  EXPECT_FALSE(FolderExists(W(dir.File("missing"))));
+  EXPECT_FALSE(FolderExists(W(dir.Write("file", "x"))));
+  EXPECT_FALSE(FolderExists(W("  ")));
+  std::filesystem::permissions(dir.path() / "sub \xC3\xA9", std::filesystem::perms::none);
+  EXPECT_TRUE(FolderExists(W(dir.File("sub \xC3\xA9"))));  // may not be entered, but exists
+  EXPECT_EQ(U8(CurrentFolder()), current);
+}
+
+TEST(ExpandEnvironment, ReplacesKnownNamesOnly) {
+  setenv("KORVEN_TEST_MUSIC", "/home/m\xC3\xBCsic", 1);
+  unsetenv("KORVEN_TEST_MISSING");
+  struct Case {
+    const char* text;
+    const char* expanded;
+  } cases[] = {
+      {"%KORVEN_TEST_MUSIC%/*.wav", "/home/m\xC3\xBCsic/*.wav"},
+      {"%KORVEN_TEST_MISSING%/a.wav", "%KORVEN_TEST_MISSING%/a.wav"},
+      {"%KORVEN_TEST_MISSING%KORVEN_TEST_MUSIC%", "%KORVEN_TEST_MISSING/home/m\xC3\xBCsic"},
+      {"50%% and 10%", "50%% and 10%"},
+      {"no references", "no references"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    String text = W(c.text);
+    EXPECT_TRUE(ExpandEnvironment(text));
+    EXPECT_EQ(U8(text), c.expanded);
+  }
+  String huge = W(std::string(31999, 'x'));
+  EXPECT_FALSE(ExpandEnvironment(huge));
+  EXPECT_EQ(huge.CountW(), 31999);
+}
+
+}  // namespace
