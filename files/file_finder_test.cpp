@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,10 +46,9 @@ TEST(FileFinder, ListsMatchesSortedAndPassesOverUnwritableNames) {
 TEST(FileFinder, FillsEntriesAndKeepsTheFolderPart) {
   ScopedTempDir dir;
   std::string path = dir.Write("five.wav", "12345");
-  std::filesystem::last_write_time(
-      path, std::filesystem::file_time_type::clock::from_sys(
-                std::chrono::sys_days{std::chrono::year{2021} / 3 / 4} + std::chrono::hours{5} +
-                std::chrono::minutes{6} + std::chrono::seconds{7}));
+  // 2021-03-04 05:06:07 UTC
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::from_sys(
+                                             std::chrono::system_clock::from_time_t(1614834367)));
   FileFinder finder;
   FileInfoW entry;
   ASSERT_TRUE(finder.findFirst(W(dir.File("*.wav")), entry));
