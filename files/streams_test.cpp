@@ -102,8 +102,8 @@ TEST_P(StreamTest, ReadAtReturnsToThePosition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, StreamTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Memory" : "Disk";
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Memory" : "Disk";
                          });
 
 TEST(MemoryStream, ReadsWithinTheBuffer) {
