@@ -64,6 +64,8 @@ bool FileFinder::deliver(bool found, platform::DirectoryEntry& raw, FileInfoW& e
   for (; found; found = search_.next(&raw)) {
     if (PassedOver(raw.name)) continue;
     Fill(raw, utcTimes_, entry);
+    // A name that is not valid UTF-8 has no 16-bit form that would find the file again.
+    if (!(PathUtf8(entry.name) == String(raw.name.c_str()))) continue;
     FindDecision decision = callback_ ? callback_(entry, context_) : FindDecision::kTake;
     if (decision == FindDecision::kTake) return true;
     if (decision == FindDecision::kStop) {

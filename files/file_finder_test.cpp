@@ -27,7 +27,7 @@ TEST(FileFinder, ListsMatchesSortedAndPassesOverUnwritableNames) {
   ScopedTempDir dir;
   for (const char* name :
        {"b.wav", "A.WAV", "a;b.wav", "q\"uote.wav", "p|ipe.wav", "st*r.wav", "qu?.wav", "lt<.wav",
-        "gt>.wav", "with space.wav", "\xC3\xA9t\xC3\xA9.wav", "c.flac", "noext"})
+        "gt>.wav", "with space.wav", "\xC3\xA9t\xC3\xA9.wav", "c.flac", "noext", "latin\xE9.wav"})
     dir.Write(name, "x");
   std::filesystem::create_directory(dir.path() / "folder.wav");
   std::vector<std::string> expected = {"A.WAV", "b.wav", "folder.wav/", "with space.wav",
