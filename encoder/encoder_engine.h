@@ -1,9 +1,101 @@
-// The one encoder object: the settings, and the adapter around the engine library.
+// The one encoder object: the settings, and the adapter around the engine library, which it
+// loads at run time, configures from the settings and a source's format, feeds chunk by chunk
+// and has write its VBR/Info header into the finished file.
 #pragma once
 
+#include <cstdint>
+
+#include "core/string.h"
 #include "encoder/encoder_settings.h"
+#include "encoder/wave_source.h"
+#include "engine/blade_enc.h"
+#include "files/streams.h"
+#include "platform/dynamic_library.h"
+
+// Result codes of the encode, with their texts from EncoderEngine::ErrorName.
+struct EncodeError {
+  enum : int32_t {
+    kSuccess = 0,
+    kAborted = 1,
+    kNoLibrary = 2,
+    kMissingFunction = 3,
+    kNoSource = 4,
+    kNoAudioData = 5,
+    kCreateTarget = 6,
+    kWriteTarget = 7,
+    kOpenStream = 8,
+    kCloseStream = 9,
+    kEncodeChunk = 10,
+    kOutOfMemory = 11,
+    kReadSource = 12,
+    kUnsupportedFormat = 13,
+  };
+};
+
+// The engine library as the program names it; the platform loader finds it under its own name.
+constexpr char kEngineLibraryName[] = "lame_enc.dll";
+
+// The engine's entry points; the first four and beWriteVBRHeader are required.
+struct EngineEntryPoints {
+  BEINITSTREAM beInitStream = nullptr;
+  BEENCODECHUNK beEncodeChunk = nullptr;
+  BEDEINITSTREAM beDeinitStream = nullptr;
+  BECLOSESTREAM beCloseStream = nullptr;
+  BEVERSION beVersion = nullptr;  // optional
+  BEWRITEVBRHEADER beWriteVBRHeader = nullptr;
+  BEWRITEINFOTAG beWriteInfoTag = nullptr;  // optional
+};
 
 class EncoderEngine {
  public:
   EncoderSettings settings;
+
+  // libraryName is looked up by the platform loader; a path loads exactly that file.
+  explicit EncoderEngine(const char* libraryName = kEngineLibraryName);
+  ~EncoderEngine();
+  EncoderEngine(const EncoderEngine&) = delete;
+  EncoderEngine& operator=(const EncoderEngine&) = delete;
+
+  // Loads the library and resolves its entry points: 0, or 2 when it cannot be loaded, 3 when a
+  // required entry point is missing. Loading again does nothing.
+  int32_t Load();
+  // Uses the given entry points instead of a library's, as if it had been loaded.
+  void UseEntryPoints(const EngineEntryPoints& entryPoints);
+  // The engine's version as "3.100", or empty without a library or beVersion.
+  String VersionText();
+
+  // Encodes the WAV file source into target and returns an EncodeError code. An empty target
+  // becomes the source with the extension "mp3"; a relative one is resolved against the
+  // source's folder. target then holds the path used, unless the source failed first (4, 5,
+  // 13). A target that is the source file itself is refused with 6.
+  int32_t EncodeFile(const char16_t* source, String& target);
+  // Encodes total bytes of samples read from source (positioned in its data) in the given
+  // format into a new file target. After results 1 and 7 to 11 the target holds what was
+  // written so far and is closed; removing it is the caller's task.
+  int32_t EncodeStream(InputStream& source, int64_t total, const WaveFormat& format,
+                       const String& target);
+  // The engine's configuration for a source of the given format.
+  void FillConfig(const WaveFormat& format, BE_CONFIG& config) const;
+
+  // The text of an EncodeError code; "Unknown" for any other.
+  static const char* ErrorName(int32_t code);
+
+ private:
+  // An open engine stream with the sizes it asked for.
+  struct OpenStream {
+    HBE_STREAM handle = 0;
+    uint32_t samplesPerChunk = 0;
+    uint32_t outputSize = 0;
+    int32_t mode = 0;
+  };
+
+  void Unload();
+  int32_t EncodeChunks(InputStream& source, int64_t total, const WaveFormat& format,
+                       const OpenStream& stream, OutputStream& target);
+  void WriteInfoTag(HBE_STREAM stream, const String& target);
+
+  const char* libraryName_;
+  LibraryHandle module_ = nullptr;
+  bool loaded_ = false;
+  EngineEntryPoints entry_;
 };

@@ -1,0 +1,247 @@
+#include "encoder/encoder_engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/fatal.h"
+#include "encoder/sample_convert.h"
+#include "files/disk_file.h"
+#include "files/file_ops.h"
+#include "platform/same_file.h"
+
+namespace {
+
+constexpr const char* kErrorNames[] = {
+    "Success",
+    "Aborted by the user",
+    "lame_enc.dll does not exist",
+    "lame_enc.dll does not contain a required function",
+    "The source file does not exist",
+    "The source file does not contain audio data",
+    "Failed to create the target file",
+    "Failed to write data to the target file",
+    "Failed to open the encoding stream",
+    "Failed to close the encoding stream",
+    "Failed to encode a chunk",
+    "Out of memory",
+    "Failed to read audio data from the source",
+    "The source file's audio format is not supported",
+};
+
+// A C-heap block freed when it goes out of scope.
+struct HeapBlock {
+  void* data = nullptr;
+  ~HeapBlock() { free(data); }
+};
+
+template <class T>
+T Resolve(LibraryHandle library, const char* name) {
+  return reinterpret_cast<T>(LibrarySymbol(library, name));
+}
+
+bool SameFile(const char16_t* a, const String& b) {
+  String utf8A, utf8B;
+  return ToCodePage(a, kToTerminator, utf8A, kCodePageUtf8, "?", false) &&
+         ToCodePage(b.TextW(), b.CountW(), utf8B, kCodePageUtf8, "?", false) &&
+         IsSameFile(utf8A.TextA(), utf8B.TextA());
+}
+
+// The format the samples are stored in, with an extensible record resolved to its subformat.
+WaveFormat StoredFormat(const WaveSource& source, WaveFormat format) {
+  format.formatTag = source.SampleFormatTag();
+  return format;
+}
+
+bool Supported(const WaveFormat& format) {
+  return format.channels != 0 &&
+         SampleTypeOf(format.formatTag, format.bitsPerSample) != SampleType::kUnsupported;
+}
+
+}  // namespace
+
+EncoderEngine::EncoderEngine(const char* libraryName) : libraryName_(libraryName) {}
+
+EncoderEngine::~EncoderEngine() { Unload(); }
+
+const char* EncoderEngine::ErrorName(int32_t code) {
+  constexpr int32_t kCount = sizeof(kErrorNames) / sizeof(kErrorNames[0]);
+  return code >= 0 && code < kCount ? kErrorNames[code] : "Unknown";
+}
+
+void EncoderEngine::Unload() {
+  FreeDynamicLibrary(module_);
+  module_ = nullptr;
+  loaded_ = false;
+  entry_ = EngineEntryPoints();
+}
+
+int32_t EncoderEngine::Load() {
+  if (loaded_) return EncodeError::kSuccess;
+  module_ = LoadDynamicLibrary(libraryName_);
+  if (!module_) return EncodeError::kNoLibrary;
+  entry_.beInitStream = Resolve<BEINITSTREAM>(module_, "beInitStream");
+  entry_.beEncodeChunk = Resolve<BEENCODECHUNK>(module_, "beEncodeChunk");
+  entry_.beDeinitStream = Resolve<BEDEINITSTREAM>(module_, "beDeinitStream");
+  entry_.beCloseStream = Resolve<BECLOSESTREAM>(module_, "beCloseStream");
+  entry_.beVersion = Resolve<BEVERSION>(module_, "beVersion");
+  entry_.beWriteVBRHeader = Resolve<BEWRITEVBRHEADER>(module_, "beWriteVBRHeader");
+  entry_.beWriteInfoTag = Resolve<BEWRITEINFOTAG>(module_, "beWriteInfoTag");
+  if (!entry_.beInitStream || !entry_.beEncodeChunk || !entry_.beDeinitStream ||
+      !entry_.beCloseStream || !entry_.beWriteVBRHeader) {
+    Unload();
+    return EncodeError::kMissingFunction;
+  }
+  loaded_ = true;
+  return EncodeError::kSuccess;
+}
+
+void EncoderEngine::UseEntryPoints(const EngineEntryPoints& entryPoints) {
+  Unload();
+  entry_ = entryPoints;
+  loaded_ = true;
+}
+
+String EncoderEngine::VersionText() {
+  if (Load() != 0 || !entry_.beVersion) return String();
+  BE_VERSION version;
+  memset(&version, 0, sizeof(version));
+  entry_.beVersion(&version);
+  char text[16];
+  snprintf(text, sizeof(text), "%u.%02u", version.byMajorVersion, version.byMinorVersion);
+  return String(text);
+}
+
+void EncoderEngine::FillConfig(const WaveFormat& format, BE_CONFIG& config) const {
+  memset(&config, 0, sizeof(config));
+  config.dwConfig = BE_CONFIG_LAME;
+  auto& lame = config.format.LHV1;
+  lame.dwStructVersion = CURRENT_STRUCT_VERSION;
+  lame.dwStructSize = CURRENT_STRUCT_SIZE;
+  lame.dwSampleRate = settings.sampleRate != 0 ? settings.sampleRate : format.samplesPerSec;
+  lame.dwReSampleRate = 0;
+  if (format.channels == 1)
+    lame.nMode = BE_MP3_MODE_MONO;
+  else
+    lame.nMode = settings.channelMode == -1 ? BE_MP3_MODE_JSTEREO : settings.channelMode;
+  bool vbr = settings.vbrMethod != VBR_METHOD_NONE;
+  lame.dwBitrate = vbr ? settings.minBitRate : settings.cbrBitRate;
+  lame.dwMaxBitrate = settings.maxBitRate;
+  lame.nPreset = LQP_NOPRESET;
+  lame.dwMpegVersion = MPEG1;
+  lame.bCRC = settings.crcSwitch ? 0 : 1;
+  lame.bWriteVBRHeader = 1;
+  lame.bEnableVBR = vbr ? 1 : 0;
+  lame.nVBRQuality = settings.vbrQuality;
+  lame.dwVbrAbr_bps = settings.vbrMethod == VBR_METHOD_ABR ? settings.abrBitRate * 1000 : 0;
+  lame.nVbrMethod = settings.vbrMethod;
+  lame.bStrictIso = settings.strictIso ? 1 : 0;
+  // The low byte is the quality, the high byte its complement.
+  uint8_t quality = static_cast<uint8_t>(settings.quality);
+  lame.nQuality = static_cast<uint16_t>(quality | static_cast<uint8_t>(~quality) << 8);
+}
+
+int32_t EncoderEngine::EncodeFile(const char16_t* source, String& target) {
+  WaveSource wave;
+  if (wave.Open(source) != 0) return EncodeError::kNoSource;
+  WaveFormat format;
+  if (wave.SeekData(&format) != 0) return EncodeError::kNoAudioData;
+  WaveFormat stored = StoredFormat(wave, format);
+  if (!Supported(stored)) return EncodeError::kUnsupportedFormat;
+
+  if (target.IsEmpty()) {
+    target.AssignW(source);
+    ChangeExtension(target, u"mp3");
+  } else {
+    MakeAbsolute(target, FolderOf(String(source)));
+  }
+  // Creating the target empties it, so it must not be the source under another name.
+  if (SameFile(source, target)) return EncodeError::kCreateTarget;
+  return EncodeStream(wave, wave.DataSize(), stored, target);
+}
+
+int32_t EncoderEngine::EncodeStream(InputStream& source, int64_t total, const WaveFormat& format,
+                                    const String& target) {
+  if (int32_t result = Load()) return result;
+  if (!Supported(format)) return EncodeError::kUnsupportedFormat;
+  DiskFile file;
+  if (file.openW(target.TextW(), DiskFile::CreateAlways) != 0) return EncodeError::kCreateTarget;
+
+  BE_CONFIG config;
+  FillConfig(format, config);
+  OpenStream stream;
+  stream.mode = config.format.LHV1.nMode;
+  if (entry_.beInitStream(&config, &stream.samplesPerChunk, &stream.outputSize, &stream.handle) !=
+          BE_ERR_SUCCESSFUL ||
+      stream.handle == 0)
+    return EncodeError::kOpenStream;
+
+  int32_t result = EncodeChunks(source, total, format, stream, file);
+  // Once open, the stream is closed on every path, failures included.
+  entry_.beCloseStream(stream.handle);
+  if (result != EncodeError::kSuccess) return result;
+  file.flush();
+  file.close();
+  WriteInfoTag(stream.handle, target);
+  return EncodeError::kSuccess;
+}
+
+int32_t EncoderEngine::EncodeChunks(InputStream& source, int64_t total, const WaveFormat& format,
+                                    const OpenStream& stream, OutputStream& target) {
+  SampleType type = SampleTypeOf(format.formatTag, format.bitsPerSample);
+  int64_t channels = format.channels;
+  int64_t kept = channels < 2 ? channels : 2;
+  int64_t sampleBytes = SampleBytes(type);
+  // One chunk read gives the engine its chunk of 16-bit samples: every stored sample of an 8-
+  // or 16-bit mono or stereo source, otherwise whole frames of which two channels are kept.
+  int64_t readBytes = stream.samplesPerChunk * sampleBytes;
+  if (channels > 2 || sampleBytes > 2) {
+    int64_t frames = stream.samplesPerChunk / kept;
+    readBytes = (frames > 0 ? frames : 1) * channels * sampleBytes;
+  }
+  int64_t bufferBytes = 2 * static_cast<int64_t>(stream.samplesPerChunk);
+  if (bufferBytes < readBytes) bufferBytes = readBytes;
+  if (bufferBytes > INT32_MAX) return EncodeError::kOutOfMemory;
+
+  HeapBlock output, samples;
+  output.data = TryRealloc(nullptr, stream.outputSize ? stream.outputSize : 1);
+  samples.data = output.data ? TryRealloc(nullptr, bufferBytes ? bufferBytes : 1) : nullptr;
+  if (!samples.data) return EncodeError::kOutOfMemory;
+  auto* buffer = static_cast<uint8_t*>(samples.data);
+  auto* mp3 = static_cast<uint8_t*>(output.data);
+
+  int64_t done = 0;
+  uint32_t produced = 0;
+  for (;;) {
+    int32_t got = source.readSome(buffer, static_cast<int32_t>(readBytes));
+    if (got <= 0) break;
+    int32_t count = ConvertToInt16(buffer, got, type, format.channels);
+    if (kept == 2 && stream.mode == BE_MP3_MODE_MONO)
+      count = MixToMono(reinterpret_cast<int16_t*>(buffer), count);
+    produced = 0;
+    if (entry_.beEncodeChunk(stream.handle, count, reinterpret_cast<int16_t*>(buffer), mp3,
+                             &produced) != BE_ERR_SUCCESSFUL)
+      return EncodeError::kEncodeChunk;
+    if (produced > 0 && !target.write(mp3, produced)) return EncodeError::kWriteTarget;
+    done += got;
+    if (settings.progress && total != 0 &&
+        settings.progress(done, total, 0, settings.progressUser))
+      return EncodeError::kAborted;
+  }
+  produced = 0;
+  if (entry_.beDeinitStream(stream.handle, mp3, &produced) != BE_ERR_SUCCESSFUL)
+    return EncodeError::kCloseStream;
+  if (produced > 0 && !target.write(mp3, produced)) return EncodeError::kWriteTarget;
+  return EncodeError::kSuccess;
+}
+
+void EncoderEngine::WriteInfoTag(HBE_STREAM stream, const String& target) {
+  String shortPath = ShortPath(target);
+  String path;
+  ToCodePage(shortPath.TextW(), shortPath.CountW(), path, kAnsiCodePage, "?", false);
+  if (entry_.beWriteInfoTag) {
+    if (FileExistsA(path.TextA())) entry_.beWriteInfoTag(stream, path.TextA());
+  } else {
+    entry_.beWriteVBRHeader(path.TextA());
+  }
+}
