@@ -8,6 +8,7 @@
 #include "encoder/sample_convert.h"
 #include "files/disk_file.h"
 #include "files/file_ops.h"
+#include "files/path.h"
 #include "platform/same_file.h"
 
 namespace {
@@ -62,7 +63,9 @@ bool Supported(const WaveFormat& format) {
 
 EncoderEngine::EncoderEngine(const char* libraryName) : libraryName_(libraryName) {}
 
-EncoderEngine::~EncoderEngine() { Unload(); }
+EncoderEngine::~EncoderEngine() {
+  Unload();
+}
 
 const char* EncoderEngine::ErrorName(int32_t code) {
   constexpr int32_t kCount = sizeof(kErrorNames) / sizeof(kErrorNames[0]);
@@ -224,8 +227,7 @@ int32_t EncoderEngine::EncodeChunks(InputStream& source, int64_t total, const Wa
       return EncodeError::kEncodeChunk;
     if (produced > 0 && !target.write(mp3, produced)) return EncodeError::kWriteTarget;
     done += got;
-    if (settings.progress && total != 0 &&
-        settings.progress(done, total, 0, settings.progressUser))
+    if (settings.progress && total != 0 && settings.progress(done, total, 0, settings.progressUser))
       return EncodeError::kAborted;
   }
   produced = 0;

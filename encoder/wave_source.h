@@ -48,7 +48,7 @@ class WaveSource : public InputStream {
   int32_t SeekData(WaveFormat* format = nullptr);
 
   // The format code the samples are stored in: the record's own, or for an extensible record
-  // (0xFFFE) the code of its PCM or float subformat, and 0 when it names another one. Known
+  // (0xFFFE) the code of its subformat, and 0 when it names none. Known
   // after SeekData with a format record.
   uint16_t SampleFormatTag() const { return sampleFormatTag_; }
   // The declared size of the data chunk, known after SeekData.

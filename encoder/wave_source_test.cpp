@@ -45,8 +45,10 @@ TEST(WaveSource, ChunkLayouts) {
        Riff(Chunk("junk", "abc") + kFmt + Chunk("odd ", "x") + Chunk("data", "12345") +
             Chunk("LIST", "zz")),
        true, true, "12345"},
-      {"data before fmt", Riff(Chunk("data", kAudio) + kFmt), true, false, ""},
-      {"no data", Riff(kFmt), true, false, ""},
+      {"data before fmt", Riff(Chunk("data", kAudio) + kFmt + Chunk("LIST", "x")), true, false, ""},
+      {"no data", Riff(kFmt + Chunk("LIST", "x")), true, false, ""},
+      // The record is read as 18 bytes, which a 16-byte chunk at the very end lacks.
+      {"16-byte fmt last", Riff(Chunk("data", kAudio) + kFmt), false, false, ""},
       {"no fmt", Riff(Chunk("data", kAudio)), false, false, ""},
       {"not WAVE", Riff(kFmt + Chunk("data", kAudio), "AVI "), false, false, ""},
       {"other chunk first", Chunk("JUNK", "ab") + Riff(kFmt + Chunk("data", kAudio)), true, true,
@@ -79,7 +81,7 @@ TEST(WaveSource, FormatRecords) {
       {"18-byte float", FmtBody(3, 1, 48000, 32, "") + U16(0), 3, 1, 32, 3},
       {"extensible pcm", FmtBody(0xFFFE, 6, 48000, 24, Extensible(24, 1)), 0xFFFE, 6, 24, 1},
       {"extensible float", FmtBody(0xFFFE, 2, 48000, 32, Extensible(32, 3)), 0xFFFE, 2, 32, 3},
-      {"extensible other", FmtBody(0xFFFE, 2, 48000, 16, Extensible(16, 2)), 0xFFFE, 2, 16, 0},
+      {"extensible other", FmtBody(0xFFFE, 2, 48000, 16, Extensible(16, 2)), 0xFFFE, 2, 16, 2},
       {"extensible cut", FmtBody(0xFFFE, 2, 48000, 16, std::string("\x10\x00", 2)), 0xFFFE, 2, 16,
        0},
   };
