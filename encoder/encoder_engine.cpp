@@ -9,6 +9,7 @@
 #include "files/disk_file.h"
 #include "files/file_ops.h"
 #include "files/path.h"
+#include "files/path_text.h"
 #include "platform/same_file.h"
 
 namespace {
@@ -42,10 +43,7 @@ T Resolve(LibraryHandle library, const char* name) {
 }
 
 bool SameFile(const char16_t* a, const String& b) {
-  String utf8A, utf8B;
-  return ToCodePage(a, kToTerminator, utf8A, kCodePageUtf8, "?", false) &&
-         ToCodePage(b.TextW(), b.CountW(), utf8B, kCodePageUtf8, "?", false) &&
-         IsSameFile(utf8A.TextA(), utf8B.TextA());
+  return IsSameFile(PathUtf8(String(a)).TextA(), PathUtf8(b).TextA());
 }
 
 // The format the samples are stored in, with an extensible record resolved to its subformat.

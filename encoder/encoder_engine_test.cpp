@@ -429,3 +429,30 @@ TEST_F(EncoderEngineFake, TargetNaming) {
     EXPECT_EQ("CF", ScopedTempDir::Read(dir.File(c.expected)));
   }
 }
+
+TEST_F(EncoderEngineFake, DamagedFilesFailCleanly) {
+  // Every cut of a file with odd chunks, an extensible record and a trailing chunk, and the
+  // file with single bytes spoiled, gives a result code and never reads outside the data.
+  std::string data;
+  for (int i = 0; i < 60; ++i) data += char(i * 7);
+  const std::string wav =
+      Riff(Chunk("junk", "abc") + Chunk("fmt ", FmtBody(0xFFFE, 3, 48000, 24, Extensible(24, 1))) +
+           Chunk("LIST", "INFOx") + Chunk("data", data) + Chunk("LIST", "tail"));
+  // Only the bytes before the samples matter here (each success costs a flush to disk).
+  const size_t header = wav.find("data") + 10;
+  std::vector<std::string> files;
+  for (size_t n = 0; n <= header; ++n) files.push_back(wav.substr(0, n));
+  for (size_t i = 0; i < header; ++i) {
+    for (char spoiled : {'\0', '\xFF'}) {
+      files.push_back(wav);
+      files.back()[i] = spoiled;
+    }
+  }
+  for (const std::string& file : files) {
+    engine_ = FakeEngine();
+    int32_t result = Encode(file);
+    ASSERT_TRUE(result == 0 || result == 5 || result == 13) << result;
+    // At most the 20 frames of the data chunk, two channels of each.
+    EXPECT_LE(engine_.samples.size(), 40u);
+  }
+}
