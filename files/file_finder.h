@@ -50,6 +50,9 @@ class FileFinder {
   const String& folderW() const { return folderW_; }
   const String& folderA() const { return folderA_; }
   void setUtcTimes(bool utcTimes) { utcTimes_ = utcTimes; }
+  // Entries with only their name and folder attribute, where the system can tell that much
+  // without reading each entry's details (see platform::DirectorySearch).
+  void setNamesOnly(bool namesOnly) { search_.setNamesOnly(namesOnly); }
   // A callback asked about every entry; none takes them all.
   void setCallback(FindCallback callback, void* context) {
     callback_ = callback;

@@ -4,6 +4,7 @@
 #include "files/file_finder.h"
 #include "files/file_ops.h"
 #include "files/path.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ void Expansion::Scan(String pattern, bool subfolders, FileNameList& results) {
 void Expansion::ScanFolder(const String& folder, const String& name, bool subfolders,
                            FileNameList& results) {
   FileFinder finder(/*utcTimes=*/true);
+  finder.setNamesOnly(true);  // names and kinds are all the expansion needs
   FileInfoW entry;
   for (bool found = finder.findFirst(JoinPathW(folder, name), entry); found;
        found = finder.findNext(entry)) {
@@ -188,7 +190,10 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
   FileNameList children;
   for (bool found = finder.findFirst(JoinPathW(folder, String(u"*")), entry); found;
        found = finder.findNext(entry)) {
-    if (entry.isFolder()) children.AddCopy(entry.name);
+    // Linked folders are not entered: a link back up the tree would never end the walk.
+    if (entry.isFolder() && !(entry.attributes & platform::kAttributeLink)) {
+      children.AddCopy(entry.name);
+    }
   }
   finder.close();
   for (const String& child : children) {

@@ -157,6 +157,14 @@ TEST_F(FileSpecTest, LineNoteNamesTheLineOnlyInSpecificationsOfSeveralLines) {
   }
 }
 
+TEST_F(FileSpecTest, SubfolderSearchDoesNotFollowLinkedFolders) {
+  std::filesystem::create_directory_symlink(dir_.path(), dir_.path() / "sub1" / "back");
+  std::filesystem::create_symlink(dir_.path() / "c.flac", dir_.path() / "sub2" / "linked.flac");
+  Result r = Run("$D/*.flac /s");
+  EXPECT_EQ(r.files, "$D/c.flac|$D/sub2/g.flac|$D/sub2/linked.flac");
+  EXPECT_EQ(r.problems, "");
+}
+
 TEST_F(FileSpecTest, PathsDifferingInCaseAreDifferentFiles) {
   std::filesystem::create_directory(dir_.path() / "case");
   dir_.Write("case/k.wav", "");

@@ -47,8 +47,13 @@ class DirectorySearch {
   bool next(DirectoryEntry* entry);
   void close();
   bool isOpen() const;
+  // With names only, an entry whose kind the folder listing tells (file or folder) is given
+  // without asking the file system for its details: attributes folder or normal, size 0, no
+  // times. Listings of large trees then cost one read of each folder.
+  void setNamesOnly(bool namesOnly) { namesOnly_ = namesOnly; }
 
  private:
+  bool namesOnly_ = false;
   struct State;
   std::unique_ptr<State> state_;
 };

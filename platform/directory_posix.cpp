@@ -117,6 +117,7 @@ bool HasWildcard(const std::string& text) {
 struct SortKey {
   std::u32string folded;
   std::string name;
+  unsigned char type = DT_UNKNOWN;
   bool operator<(const SortKey& other) const {
     if (folded != other.folded) return folded < other.folded;
     return name < other.name;
@@ -128,6 +129,7 @@ struct SortKey {
 struct DirectorySearch::State {
   int folder = -1;
   std::vector<std::string> names;
+  std::vector<unsigned char> types;  // the listing's d_type of each name (DT_UNKNOWN: not read)
   size_t next = 0;
   ~State() {
     if (folder >= 0) ::close(folder);
@@ -175,6 +177,7 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
   if (!HasWildcard(namePattern) && fstatat(state->folder, namePattern.c_str(), &exact, 0) == 0) {
     // A plain name that exists is that one entry; no scan of the folder is needed.
     state->names.push_back(namePattern);
+    state->types.push_back(DT_UNKNOWN);
   } else {
     int listing = dup(state->folder);
     DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
@@ -187,11 +190,15 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
     while (dirent* item = readdir(dir)) {
       std::string name = item->d_name;
       std::u32string key = Folded(name);
-      if (MatchPattern(key, folded)) found.push_back(SortKey{std::move(key), std::move(name)});
+      if (MatchPattern(key, folded))
+        found.push_back(SortKey{std::move(key), std::move(name), item->d_type});
     }
     closedir(dir);
     std::sort(found.begin(), found.end());
-    for (SortKey& key : found) state->names.push_back(std::move(key.name));
+    for (SortKey& key : found) {
+      state->names.push_back(std::move(key.name));
+      state->types.push_back(key.type);
+    }
   }
   state_ = std::move(state);
   if (next(entry)) return true;
@@ -202,7 +209,18 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
 bool DirectorySearch::next(DirectoryEntry* entry) {
   while (state_ != nullptr && state_->next < state_->names.size()) {
     // An entry removed since the listing is passed over.
-    if (Describe(state_->folder, state_->names[state_->next++], entry)) return true;
+    size_t at = state_->next++;
+    unsigned char type = state_->types[at];
+    if (namesOnly_ && (type == DT_REG || type == DT_DIR)) {
+      *entry = DirectoryEntry();
+      entry->name = state_->names[at];
+      entry->attributes = type == DT_DIR ? kAttributeFolder : kAttributeNormal;
+      return true;
+    }
+    if (Describe(state_->folder, state_->names[at], entry)) {
+      if (type == DT_LNK) entry->attributes |= kAttributeLink;
+      return true;
+    }
   }
   close();
   errno = ENOENT;

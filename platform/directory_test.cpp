@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,27 @@ TEST(DirectorySearch, DescribesEntries) {
   ASSERT_TRUE(search.first(dir.File("SUB").c_str(), &entry));
   EXPECT_EQ(entry.name, "sub");
   EXPECT_EQ(entry.attributes, platform::kAttributeFolder);
+}
+
+TEST(DirectorySearch, NamesOnlyGivesKindsWithoutDetails) {
+  ScopedTempDir dir;
+  dir.Write("five.bin", "12345");
+  std::filesystem::create_directory(dir.path() / "sub");
+  std::filesystem::create_directory_symlink(dir.path() / "sub", dir.path() / "tie");
+  platform::DirectorySearch search;
+  search.setNamesOnly(true);
+  std::map<std::string, platform::DirectoryEntry> entries;
+  platform::DirectoryEntry entry;
+  for (bool more = search.first(dir.File("*").c_str(), &entry); more; more = search.next(&entry))
+    entries[entry.name] = entry;
+  ASSERT_EQ(entries.size(), 5u);  // with "." and ".."
+  EXPECT_EQ(entries["five.bin"].attributes, platform::kAttributeNormal);
+  EXPECT_EQ(entries["five.bin"].size, 0u);
+  EXPECT_FALSE(entries["five.bin"].lastWrite.set);
+  EXPECT_EQ(entries["sub"].attributes, platform::kAttributeFolder);
+  // A link is described by asking for its target.
+  EXPECT_EQ(entries["tie"].attributes, platform::kAttributeFolder | platform::kAttributeLink);
+  EXPECT_TRUE(entries["tie"].lastWrite.set);
 }
 
 TEST(SplitTime, GivesCalendarFieldsInUtc) {

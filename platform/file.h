@@ -17,6 +17,9 @@ constexpr FileHandle kNoFile = -1;
 constexpr uint32_t kAttributeReadOnly = 0x1;
 constexpr uint32_t kAttributeFolder = 0x10;
 constexpr uint32_t kAttributeNormal = 0x80;
+// A directory entry that is a symbolic link (the bit Windows gives reparse points); the other
+// bits describe the link's target.
+constexpr uint32_t kAttributeLink = 0x400;
 constexpr uint32_t kAttributeSequentialScan = 0x08000000;
 
 enum class Creation { kOpenAlways, kOpenExisting, kCreateNew, kCreateAlways };
