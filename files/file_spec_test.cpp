@@ -165,6 +165,21 @@ TEST_F(FileSpecTest, SubfolderSearchDoesNotFollowLinkedFolders) {
   EXPECT_EQ(r.problems, "");
 }
 
+TEST_F(FileSpecTest, WithoutACurrentFolderRelativeNamesAreRefused) {
+  std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::create_directory(dir_.path() / "gone");
+  std::filesystem::current_path(dir_.path() / "gone");
+  std::filesystem::remove(dir_.path() / "gone");
+  Result r = Run("a.wav;$D/c.flac\n x.wav", "");
+  std::filesystem::current_path(home);
+  EXPECT_EQ(r.files, "$D/c.flac");
+  EXPECT_EQ(r.problems,
+            "The file specification \"a.wav\" on line 1 is not an absolute path.  Please include "
+            "the drive and directory.\r\n"
+            "The file specification \"x.wav\" on line 2 is not an absolute path.  Please include "
+            "the drive and directory.\r\n");
+}
+
 TEST_F(FileSpecTest, PathsDifferingInCaseAreDifferentFiles) {
   std::filesystem::create_directory(dir_.path() / "case");
   dir_.Write("case/k.wav", "");
