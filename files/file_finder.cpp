@@ -14,6 +14,12 @@ bool PassedOver(const std::string& name) {
   return name.find_first_of("/\"<>|*?;") != std::string::npos;
 }
 
+bool IsAscii(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 void FillTime(const platform::FileTime& time, bool utc, FileTimeFields& fields) {
   if (!time.set) {
     fields = FileTimeFields();
@@ -65,7 +71,7 @@ bool FileFinder::deliver(bool found, platform::DirectoryEntry& raw, FileInfoW& e
     if (PassedOver(raw.name)) continue;
     Fill(raw, utcTimes_, entry);
     // A name that is not valid UTF-8 has no 16-bit form that would find the file again.
-    if (!(PathUtf8(entry.name) == String(raw.name.c_str()))) continue;
+    if (!IsAscii(raw.name) && !(PathUtf8(entry.name) == String(raw.name.c_str()))) continue;
     FindDecision decision = callback_ ? callback_(entry, context_) : FindDecision::kTake;
     if (decision == FindDecision::kTake) return true;
     if (decision == FindDecision::kStop) {

@@ -48,41 +48,82 @@ char32_t FoldCase(char32_t c) {
   return c;
 }
 
-std::u32string Folded(const std::string& text) {
-  std::u32string out = DecodeUtf8(text);
-  for (char32_t& c : out) c = FoldCase(c);
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool IsAscii(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// The case-folded form of a name as UTF-8: byte order of folded forms is code point order,
+// and short ASCII names need no allocation.
+std::string Folded(const std::string& text) {
+  std::string out;
+  if (IsAscii(text)) {
+    out = text;
+    for (char& c : out)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+  }
+  for (char32_t c : DecodeUtf8(text)) AppendUtf8(FoldCase(c), out);
   return out;
 }
 
-bool MatchFolded(const std::u32string& name, const std::u32string& pattern) {
-  size_t n = 0, p = 0, starP = std::u32string::npos, starN = 0;
+// "*" matches any run and "?" one element of name.
+template <class Text>
+bool MatchFolded(const Text& name, const Text& pattern, size_t patternSize) {
+  size_t n = 0, p = 0, starP = Text::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
+    if (p < patternSize && (pattern[p] == '?' || pattern[p] == name[n])) {
       ++n;
       ++p;
-    } else if (p < pattern.size() && pattern[p] == U'*') {
+    } else if (p < patternSize && pattern[p] == '*') {
       starP = p++;
       starN = n;
-    } else if (starP != std::u32string::npos) {
+    } else if (starP != Text::npos) {
       p = starP + 1;
       n = ++starN;
     } else {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == U'*') ++p;
-  return p == pattern.size();
+  while (p < patternSize && pattern[p] == '*') ++p;
+  return p == patternSize;
 }
 
-bool MatchPattern(const std::u32string& name, const std::u32string& pattern) {
-  if (MatchFolded(name, pattern)) return true;
+template <class Text>
+bool MatchPattern(const Text& name, const Text& pattern) {
   size_t size = pattern.size();
+  if (MatchFolded(name, pattern, size)) return true;
   // "x.*" also names "x", and "*." the names without an extension.
-  if (size >= 2 && pattern.compare(size - 2, 2, U".*") == 0)
-    return MatchFolded(name, pattern.substr(0, size - 2));
-  if (size >= 1 && pattern.back() == U'.' && name.find(U'.') == std::u32string::npos)
-    return MatchFolded(name, pattern.substr(0, size - 1));
+  if (size >= 2 && pattern[size - 2] == '.' && pattern[size - 1] == '*')
+    return MatchFolded(name, pattern, size - 2);
+  if (size >= 1 && pattern[size - 1] == '.' && name.find('.') == Text::npos)
+    return MatchFolded(name, pattern, size - 1);
   return false;
+}
+
+// Matches folded UTF-8 texts; "?" stands for one character, not one byte.
+bool MatchKeys(const std::string& name, const std::string& pattern, bool patternAscii) {
+  if (patternAscii && IsAscii(name)) return MatchPattern(name, pattern);
+  return MatchPattern(DecodeUtf8(name), DecodeUtf8(pattern));
 }
 
 FileTime TimeOf(const statx_timestamp& stamp, bool set) {
@@ -115,7 +156,7 @@ bool HasWildcard(const std::string& text) {
 }
 
 struct SortKey {
-  std::u32string folded;
+  std::string folded;
   std::string name;
   unsigned char type = DT_UNKNOWN;
   bool operator<(const SortKey& other) const {
@@ -123,6 +164,30 @@ struct SortKey {
     return name < other.name;
   }
 };
+
+// Calendar fields of a UTC moment (days to civil date after H. Hinnant's public algorithm),
+// without the time-zone lock of the C library.
+bool SplitUtc(int64_t seconds, TimeFields* fields) {
+  int64_t days = seconds / 86400, rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  days += 719468;
+  int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  int64_t dayOfEra = days - era * 146097;
+  int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+  int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+  int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+  int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  if (year < -9999 || year > 99999) return false;
+  *fields = TimeFields{
+      static_cast<int>(year),        static_cast<int>(month),          static_cast<int>(day),
+      static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+  return true;
+}
 
 }  // namespace
 
@@ -137,6 +202,7 @@ struct DirectorySearch::State {
 };
 
 bool SplitTime(int64_t seconds, bool utc, TimeFields* fields) {
+  if (utc) return SplitUtc(seconds, fields);
   time_t moment = static_cast<time_t>(seconds);
   struct tm parts;
   if ((utc ? gmtime_r(&moment, &parts) : localtime_r(&moment, &parts)) == nullptr) return false;
@@ -146,7 +212,8 @@ bool SplitTime(int64_t seconds, bool utc, TimeFields* fields) {
 }
 
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
-  return MatchPattern(Folded(name), Folded(pattern));
+  std::string key = Folded(pattern);
+  return MatchKeys(Folded(name), key, IsAscii(key));
 }
 
 DirectorySearch::DirectorySearch() = default;
@@ -185,12 +252,13 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
       if (listing >= 0) ::close(listing);
       return false;
     }
-    std::u32string folded = Folded(namePattern);
+    std::string folded = Folded(namePattern);
+    bool asciiPattern = IsAscii(folded);
     std::vector<SortKey> found;
     while (dirent* item = readdir(dir)) {
       std::string name = item->d_name;
-      std::u32string key = Folded(name);
-      if (MatchPattern(key, folded))
+      std::string key = Folded(name);
+      if (MatchKeys(key, folded, asciiPattern))
         found.push_back(SortKey{std::move(key), std::move(name), item->d_type});
     }
     closedir(dir);

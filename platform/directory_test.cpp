@@ -1,6 +1,7 @@
 #include "platform/directory.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <map>
 #include <string>
@@ -87,6 +88,24 @@ TEST(DirectorySearch, NamesOnlyGivesKindsWithoutDetails) {
   // A link is described by asking for its target.
   EXPECT_EQ(entries["tie"].attributes, platform::kAttributeFolder | platform::kAttributeLink);
   EXPECT_TRUE(entries["tie"].lastWrite.set);
+}
+
+TEST(SplitTime, UtcFieldsAgreeWithTheCLibrary) {
+  for (int64_t seconds : {0LL, -1LL, 951782399LL, 951868800LL, 4107542399LL, -2203891200LL,
+                          1614834367LL, 253402300799LL}) {
+    SCOPED_TRACE(seconds);
+    platform::TimeFields fields;
+    ASSERT_TRUE(platform::SplitTime(seconds, /*utc=*/true, &fields));
+    time_t moment = static_cast<time_t>(seconds);
+    struct tm parts;
+    ASSERT_NE(gmtime_r(&moment, &parts), nullptr);
+    EXPECT_EQ(fields.year, parts.tm_year + 1900);
+    EXPECT_EQ(fields.month, parts.tm_mon + 1);
+    EXPECT_EQ(fields.day, parts.tm_mday);
+    EXPECT_EQ(fields.hour, parts.tm_hour);
+    EXPECT_EQ(fields.minute, parts.tm_min);
+    EXPECT_EQ(fields.second, parts.tm_sec);
+  }
 }
 
 TEST(SplitTime, GivesCalendarFieldsInUtc) {
