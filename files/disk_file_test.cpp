@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "core/fatal.h"
 #include "files/file_error.h"
 #include "files/test_text.h"
 #include "tests/held_file.h"
@@ -243,10 +245,11 @@ TEST(DiskFileDeathTest, FatalOnFailureEndsTheProgram) {
   std::string path = dir.File("missing.wav");
   EXPECT_EXIT(
       {
+        SetFatalHookA([](const char* message) { fputs(message, stderr); });
         DiskFile file;
         file.open(path.c_str(), DiskFile::OpenExisting | DiskFile::FatalOnFailure);
       },
-      testing::ExitedWithCode(1), "");
+      testing::ExitedWithCode(1), "Failed to open required file:\r?\n.*missing.wav");
 }
 
 }  // namespace

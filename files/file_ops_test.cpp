@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -64,6 +65,9 @@ TEST(FileExists, CountsLockedAndRefusedFilesAsExisting) {
   EXPECT_FALSE(FileExistsW(W(dir.File("missing.wav"))));
   EXPECT_FALSE(FileExistsW(W(dir.File("missing/a.wav"))));
   EXPECT_FALSE(FileExistsW(String()));
+  std::string pipe = dir.File("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_TRUE(FileExistsW(W(pipe)));  // without waiting for a writer
   platform::OpenRequest alone;
   alone.read = alone.write = true;
   HeldFile held(path, alone);

@@ -55,9 +55,12 @@ FileHandle OpenFile(const char* path, const OpenRequest& request) {
   mode_t mode = (request.attributes & kAttributeReadOnly) ? 0444 : 0666;
   int fd;
   do {
-    fd = open(path, AccessFlags(request) | CreationFlags(request.creation) | O_CLOEXEC, mode);
+    // Not blocking, so that a pipe without a writer cannot hold up the open.
+    fd = open(path, AccessFlags(request) | CreationFlags(request.creation) | O_CLOEXEC | O_NONBLOCK,
+              mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return kNoFile;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     CloseKeepingError(fd, EISDIR);
