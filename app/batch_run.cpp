@@ -1,0 +1,113 @@
+#include "app/batch_run.h"
+
+#include "app/console.h"
+#include "core/size_text.h"
+#include "encoder/encoder_engine.h"
+#include "encoder/wave_source.h"
+#include "files/file_ops.h"
+#include "files/file_spec.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr int32_t kResultAborted = 1;
+constexpr uint32_t kKeyEscape = 27;
+constexpr uint32_t kProgressIntervalMs = 200;
+
+// Whether an encode with this result had created the target file, which the batch removes.
+bool CreatedTarget(int32_t result) { return result == 1 || (result >= 7 && result <= 11); }
+
+// Prints the problem text and asks whether to go on. Returns -1 or 0 as the exit code when
+// the run ends here, or 1 to go on.
+int ReportProblems(String& problems, const FileNameList& files) {
+  problems.TrimRightW();
+  if (problems.IsEmpty()) return 1;
+  WriteLineW(problems);
+  if (files.Count() == 0) return -1;
+  WriteA("\r\nDo you wish to proceed anyway (Y/N)?");
+  uint32_t key = WaitKey();
+  if ((ToUpperAsciiChar(key) & 0xFF) != 'Y') return 0;
+  WriteA("\r\n\r\n");
+  return 1;
+}
+
+void ReportSource(const String& wavPath, const WaveFormat& format) {
+  WriteA("SOURCE DETAILS\r\n");
+  PrintW(u"       File: %s\r\n", wavPath.TextW());
+  PrintA("   Channels: %d\r\n", format.channels);
+  PrintA("Samples/sec: %d\r\n", format.samplesPerSec);
+  PrintA("  Bytes/sec: %d\r\n", format.avgBytesPerSec);
+  PrintA("Block align: %d\r\n", format.blockAlign);
+  PrintA("Bits/sample: %d\r\n", format.bitsPerSample);
+}
+
+// One source file: format check, optional report, encode, closing lines. Returns false when
+// the run must stop (a stop request during the encode).
+bool ConvertFile(EncoderEngine& engine, const String& path, const String& target,
+                 const BatchFlags& flags) {
+  // FLAC sources are decoded to an intermediate WAV file at this point; until then every
+  // source is read as WAV.
+  const String& wavPath = path;
+  WriteLineW(path);
+
+  WaveFormat format;
+  if (!QueryFormat(wavPath, format)) {
+    WriteA("Failed to determine the source file's audio format.\r\n");
+    return true;
+  }
+  if (flags.reportSource) ReportSource(wavPath, format);
+
+  uint32_t start = TickCount();
+  String targetPath = target;
+  int32_t result = engine.EncodeFile(wavPath, targetPath);
+  if (result != 0) {
+    PrintA("Failed, code %d: %s\r\n", result, ErrorName(result));
+    if (CreatedTarget(result)) RemoveFile(targetPath, 0);
+    return result != kResultAborted;
+  }
+  String duration = DurationTextA(TicksSince(start));
+  WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
+
+  int64_t wavSize = FileSizeOf(wavPath);
+  int64_t mp3Size = FileSizeOf(targetPath);
+  // The target report of /ao is printed here.
+  String size = SizeTextA(mp3Size);
+  PrintA("MP3 size: %s   Compression rate: %.0f%%\r\n", size.TextA(),
+         CompressionRate(wavSize, mp3Size));
+  return true;
+}
+
+}  // namespace
+
+bool ProgressThrottle::Due(uint32_t now) {
+  if (lastTick_ != 0 && TickDistance(lastTick_, now) <= kProgressIntervalMs) return false;
+  lastTick_ = now;
+  return true;
+}
+
+ProgressThrottle& BatchProgressThrottle() {
+  static ProgressThrottle throttle;
+  return throttle;
+}
+
+bool ShowProgress(int64_t done, int64_t total, int32_t, int32_t) {
+  if (BatchProgressThrottle().Due(TickCount()) && total != 0)
+    PrintA("%lld%%\r", static_cast<long long>(done * 100 / total));
+  // Polled on every call, printed or not.
+  return ReadKey() == kKeyEscape || StopRequested();
+}
+
+int RunBatch(EncoderEngine& engine, const String& source, const String& target,
+             const BatchFlags& flags) {
+  FileNameList files;
+  String problems;
+  ExpandFileSpec(source, files, CurrentFolder(), problems);
+  int proceed = ReportProblems(problems, files);
+  if (proceed != 1) return proceed;
+
+  for (int32_t i = 0; i < files.Count(); ++i) {
+    if (i > 0) WriteW(u"\r\n");
+    if (!ConvertFile(engine, files[i], target, flags)) return -2;
+  }
+  return 0;
+}

@@ -1,0 +1,259 @@
+#include "app/batch_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "platform/clock.h"
+#include "tests/korven_process.h"
+#include "tests/temp_dir.h"
+#include "tests/wav_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ShowProgress, ThrottlesToOneLineEvery200Milliseconds) {
+  ProgressThrottle throttle;
+  struct Step {
+    uint32_t now;
+    bool due;
+  } steps[] = {
+      {5000, true},         // the first line is always due
+      {5100, false},        //
+      {5200, false},        // exactly 200 ms: not more than 200
+      {5201, true},         //
+      {5300, false},        //
+      {0xFFFFFFF0u, true},  // far away (the distance is the absolute difference)
+      {0x00000010u, false}, // 32 ms later, across the wrap of the counter
+      {0x000000DAu, true},  // 234 ms after the last line
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.now);
+    EXPECT_EQ(throttle.Due(step.now), step.due);
+  }
+}
+
+uint32_t fakeNow = 0;
+uint32_t FakeTicks() { return fakeNow; }
+
+TEST(ShowProgress, PrintsTruncatedPercentOnlyWhenDue) {
+  TickSource previous = SetTickSource(FakeTicks);
+  BatchProgressThrottle().Reset();
+  testing::internal::CaptureStdout();
+  fakeNow = 1000;
+  EXPECT_FALSE(ShowProgress(1, 3, 0, 0));        // 33%
+  fakeNow = 1100;
+  EXPECT_FALSE(ShowProgress(2, 3, 0, 0));        // throttled
+  fakeNow = 1300;
+  EXPECT_FALSE(ShowProgress(2, 3, 0, 0));        // 66%
+  fakeNow = 1600;
+  EXPECT_FALSE(ShowProgress(5, 0, 0, 0));        // a total of 0 prints nothing
+  fakeNow = 1900;
+  EXPECT_FALSE(ShowProgress(3, 3, 0, 0));        // 100%
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "33%\r66%\r100%\r");
+  SetTickSource(previous);
+  BatchProgressThrottle().Reset();
+}
+
+// The output with the running percentages taken out and the encode's duration replaced by T.
+std::string Normalize(const std::string& out) {
+  static const std::regex percent(R"(\d+%\r)");
+  static const std::regex duration(R"((MP3 encode successful\.  )[^\r\n]+\r\n)");
+  std::string text = std::regex_replace(out, percent, "");
+  return std::regex_replace(text, duration, "$1T\r\n");
+}
+
+// The size text and rate the closing line shows, computed here the slow way.
+std::string SizeLine(const std::string& wav, const std::string& mp3) {
+  double wavSize = static_cast<double>(fs::file_size(wav));
+  double mp3Size = static_cast<double>(fs::file_size(mp3));
+  char size[64], line[160];
+  if (mp3Size < 1024)
+    snprintf(size, sizeof size, "%d bytes", static_cast<int>(mp3Size));
+  else if (mp3Size < 1048576)
+    snprintf(size, sizeof size, "%.2f KB", mp3Size / 1024);
+  else
+    snprintf(size, sizeof size, "%.2f MB", mp3Size / 1048576);
+  snprintf(line, sizeof line, "MP3 size: %s   Compression rate: %.0f%%\r\n", size,
+           (wavSize - mp3Size) * 100 / wavSize);
+  return line;
+}
+
+// The block of lines one converted file gives (without /ai).
+std::string Converted(const std::string& wav, const std::string& mp3) {
+  return wav + "\r\n\r    \rMP3 encode successful.  T\r\n" + SizeLine(wav, mp3);
+}
+
+bool LooksLikeMp3(const std::string& path) {
+  std::string bytes = ScopedTempDir::Read(path);
+  return bytes.size() > 1000 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+         (static_cast<unsigned char>(bytes[1]) & 0xE0) == 0xE0;
+}
+
+TEST(RunBatch, ConvertsOneFileBesideItsSource) {
+  ScopedTempDir dir;
+  std::string wav = dir.Write("a.wav", WavBytes({}));
+  KorvenResult result = RunKorven({"/nologo", "a.wav"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Normalize(result.out), Converted(wav, dir.File("a.mp3")));
+  EXPECT_TRUE(LooksLikeMp3(dir.File("a.mp3")));
+  EXPECT_NE(result.out.find("100%\r"), std::string::npos);
+}
+
+TEST(RunBatch, SourceReportShowsTheFormatRecord) {
+  ScopedTempDir dir;
+  std::string wav = dir.Write("a.wav", WavBytes({}));
+  std::string mono8 = dir.Write("m.wav", WavBytes({.channels = 1, .sampleRate = 32000,
+                                                     .bitsPerSample = 8, .frames = 8000}));
+  KorvenResult result = RunKorven({"/nologo", "/ai", "a.wav;m.wav"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  std::string expected = wav + "\r\nSOURCE DETAILS\r\n       File: " + wav +
+                         "\r\n   Channels: 2\r\nSamples/sec: 44100\r\n  Bytes/sec: 176400\r\n"
+                         "Block align: 4\r\nBits/sample: 16\r\n"
+                         "\r    \rMP3 encode successful.  T\r\n" +
+                         SizeLine(wav, dir.File("a.mp3")) + "\r\n" + mono8 +
+                         "\r\nSOURCE DETAILS\r\n       File: " + mono8 +
+                         "\r\n   Channels: 1\r\nSamples/sec: 32000\r\n  Bytes/sec: 32000\r\n"
+                         "Block align: 1\r\nBits/sample: 8\r\n"
+                         "\r    \rMP3 encode successful.  T\r\n" +
+                         SizeLine(mono8, dir.File("m.mp3"));
+  EXPECT_EQ(Normalize(result.out), expected);
+}
+
+TEST(RunBatch, SpecificationThatMatchesNothingEndsWithoutQuestion) {
+  ScopedTempDir dir;
+  KorvenResult result = RunKorven({"/nologo", "*.wav"}, "y", dir.path());
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.out, "The file specification \"" + dir.File("*.wav") +
+                            "\" does not match any files.\r\n");
+}
+
+TEST(RunBatch, ProblemsLeadToTheQuestion) {
+  const std::string question = "\r\nDo you wish to proceed anyway (Y/N)?";
+  struct Row {
+    const char* input;
+    bool converts;
+  } rows[] = {{"y", true}, {"Y", true}, {"n", false}, {"\n", false}, {"", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("input ") + row.input);
+    ScopedTempDir dir;
+    std::string wav = dir.Write("a.wav", WavBytes({.frames = 4410}));
+    KorvenResult result = RunKorven({"/nologo", "a.wav;missing.wav"}, row.input, dir.path());
+    EXPECT_EQ(result.exitCode, 0);
+    std::string problems = "The file \"" + dir.File("missing.wav") + "\" does not exist.\r\n";
+    if (row.converts) {
+      EXPECT_EQ(Normalize(result.out),
+                problems + question + "\r\n\r\n" + Converted(wav, dir.File("a.mp3")));
+    } else {
+      EXPECT_EQ(result.out, problems + question);
+      EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
+    }
+  }
+}
+
+TEST(RunBatch, FailedFilesDoNotStopTheBatch) {
+  ScopedTempDir dir;
+  std::string a = dir.Write("a.wav", WavBytes({.frames = 4410}));
+  std::string b = dir.Write("b.wav", "not a wave file");
+  // A format chunk followed by a LIST chunk, and no data chunk.
+  std::string c = dir.Write("c.wav", WavBytes({.frames = 4410}).substr(0, 36) +
+                                         std::string("LIST\4\0\0\0abcd", 12));
+  std::string d = dir.Write("d.wav", WavBytes({.frames = 4410}));
+  KorvenResult result = RunKorven({"/nologo", "*.wav"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Normalize(result.out),
+            Converted(a, dir.File("a.mp3")) + "\r\n" + b +
+                "\r\nFailed to determine the source file's audio format.\r\n\r\n" + c +
+                "\r\nFailed, code 5: The source file does not contain audio data\r\n\r\n" +
+                Converted(d, dir.File("d.mp3")));
+  EXPECT_FALSE(fs::exists(dir.File("b.mp3")));
+  EXPECT_FALSE(fs::exists(dir.File("c.mp3")));
+}
+
+TEST(RunBatch, TargetThatCannotBeCreatedIsLeftAlone) {
+  ScopedTempDir dir;
+  std::string wav = dir.Write("a.wav", WavBytes({.frames = 4410}));
+  std::string target = dir.Write("locked.mp3", "keep me");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
+  KorvenResult result = RunKorven({"/nologo", "a.wav", "locked.mp3"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, wav + "\r\nFailed, code 6: Failed to create the target file\r\n");
+  EXPECT_EQ(ScopedTempDir::Read(target), "keep me");
+}
+
+TEST(RunBatch, OneTargetForSeveralFilesResolvesAgainstEachSource) {
+  ScopedTempDir dir;
+  fs::create_directory(dir.File("sub"));
+  std::string a = dir.Write("a.wav", WavBytes({.frames = 4410}));
+  std::string b = dir.Write("sub/b.wav", WavBytes({.frames = 8820}));
+  std::string c = dir.Write("c.wav", WavBytes({.channels = 1, .frames = 4410}));
+  KorvenResult result =
+      RunKorven({"/nologo", "a.wav;sub/b.wav;c.wav", "out.mp3"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  // a.wav's out.mp3 is replaced by c.wav's; sub/b.wav gets its own.
+  EXPECT_TRUE(LooksLikeMp3(dir.File("sub/out.mp3")));
+  EXPECT_TRUE(LooksLikeMp3(dir.File("out.mp3")));
+  EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
+  std::string tail = c + "\r\n\r    \rMP3 encode successful.  T\r\n" + SizeLine(c, dir.File("out.mp3"));
+  std::string out = Normalize(result.out);
+  EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail);
+}
+
+// A source long enough that a stop request arrives while it is being encoded.
+std::string LongWav() { return WavBytes({.frames = 44100 * 120}); }
+
+TEST(RunBatch, StopSignalAbortsTheRunAndRemovesThePartialTarget) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    ScopedTempDir dir;
+    std::string a = dir.Write("a.wav", LongWav());
+    dir.Write("b.wav", WavBytes({.frames = 4410}));
+    dir.Write("c.wav", WavBytes({.frames = 4410}));
+    KorvenProcess process({"/nologo", "a.wav;b.wav;c.wav"}, KorvenProcess::Mode::kPipes,
+                          dir.path());
+    ASSERT_TRUE(process.WaitForOutput("%\r"));
+    process.Signal(sig);
+    KorvenResult result = process.Finish();
+    EXPECT_EQ(result.exitCode, 254);
+    EXPECT_EQ(Normalize(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) EXPECT_FALSE(fs::exists(dir.File(name)));
+  }
+}
+
+TEST(RunBatch, TerminalAnswersTheQuestionAndEscapeStops) {
+  ScopedTempDir dir;
+  std::string a = dir.Write("a.wav", LongWav());
+  KorvenProcess process({"/nologo", "a.wav;b.wav"}, KorvenProcess::Mode::kTerminal, dir.path());
+  ASSERT_TRUE(process.WaitForOutput("(Y/N)?"));
+  process.Write("y");
+  ASSERT_TRUE(process.WaitForOutput("%\r"));
+  process.Write("\x1b");
+  KorvenResult result = process.Finish();
+  EXPECT_EQ(result.exitCode, 254);
+  EXPECT_EQ(Normalize(result.out), "The file \"" + dir.File("b.wav") +
+                                       "\" does not exist.\r\n\r\nDo you wish to proceed anyway "
+                                       "(Y/N)?\r\n\r\n" +
+                                       a + "\r\nFailed, code 1: Aborted by the user\r\n");
+  EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
+}
+
+TEST(RunBatch, TerminalAnswerOtherThanYDeclines) {
+  for (const char* key : {"n", "\x1b", "\r"}) {
+    ScopedTempDir dir;
+    dir.Write("a.wav", WavBytes({.frames = 4410}));
+    KorvenProcess process({"/nologo", "a.wav;b.wav"}, KorvenProcess::Mode::kTerminal,
+                          dir.path());
+    ASSERT_TRUE(process.WaitForOutput("(Y/N)?"));
+    process.Write(key);
+    KorvenResult result = process.Finish();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
+  }
+}
+
+}  // namespace

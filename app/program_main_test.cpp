@@ -1,0 +1,209 @@
+#include "app/program_main.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/korven_process.h"
+#include "tests/temp_dir.h"
+#include "tests/wav_writer.h"
+
+namespace {
+
+std::string Narrow(const String& text) {
+  std::string out;
+  for (int32_t i = 0; i < text.CountW(); ++i) out.push_back(static_cast<char>(text.CharAtW(i)));
+  return out;
+}
+
+// Every field of the options as one line, so that a table row states only what differs from
+// the defaults and a wrong extra field shows too.
+std::string Describe(const CommandOptions& o) {
+  char buffer[512];
+  snprintf(buffer, sizeof buffer,
+           "banner=%d ai=%d ao=%d sr=%d mode=%d cbr=%d abr=%d range=%d,%d q=%d vq=%d ch=%d crc=%d "
+           "strict=%d kif=%d usage=%d source=[%s] target=[%s]",
+           o.showBanner, o.reportSource, o.reportTarget, o.sampleRate, o.bitRateMode,
+           o.cbrBitRate, o.abrBitRate, o.minBitRate, o.maxBitRate, o.quality, o.vbrQuality,
+           o.channelMode, o.crcSwitch, o.strictIso, o.keepIntermediate, o.showUsage,
+           Narrow(o.source).c_str(), Narrow(o.target).c_str());
+  return buffer;
+}
+
+TEST(ProgramMain, CollectsSwitchesInTableOrder) {
+  struct Row {
+    const char16_t* line;
+    void (*expect)(CommandOptions&);
+  };
+  const Row rows[] = {
+      {u"-NOLOGO /ai /AO", [](CommandOptions& o) { o.showBanner = false, o.reportSource = o.reportTarget = true; }},
+      {u"/sr44.1", [](CommandOptions& o) { o.sampleRate = 44; }},
+      {u"/srate", [](CommandOptions&) {}},  // /sr with the value "ate"
+      {u"/cbr128 /vbr", [](CommandOptions& o) { o.cbrBitRate = 128, o.bitRateMode = 1; }},
+      {u"/vbr /cbr", [](CommandOptions& o) { o.bitRateMode = 0; }},
+      {u"/crc1", [](CommandOptions& o) { o.crcSwitch = true; }},
+      {u"/abr33", [](CommandOptions& o) { o.abrBitRate = 33, o.bitRateMode = 2; }},
+      {u"/VBRX", [](CommandOptions& o) { o.bitRateMode = 1; }},
+      {u"/range,320", [](CommandOptions& o) { o.minBitRate = 0, o.maxBitRate = 320; }},
+      {u"/range320,32abc", [](CommandOptions& o) { o.minBitRate = 320, o.maxBitRate = 32; }},
+      {u"/q7x", [](CommandOptions& o) { o.quality = 7; }},
+      {u"/q3 /quality5", [](CommandOptions& o) { o.quality = 0; }},
+      {u"/q-1 /vq+3", [](CommandOptions& o) { o.quality = -1, o.vbrQuality = 3; }},
+      {u"/mono /stereo", [](CommandOptions& o) { o.channelMode = 0; }},
+      {u"/stereo /MONO", [](CommandOptions& o) { o.channelMode = 3; }},
+      {u"/kif /strict1", [](CommandOptions& o) { o.keepIntermediate = o.strictIso = true; }},
+      {u"/strict1 /strict0", [](CommandOptions&) {}},
+      {u"/?", [](CommandOptions& o) { o.showUsage = true; }},
+      {u"a.wav \"b c.mp3\"", [](CommandOptions& o) { o.source = String(u"a.wav"), o.target = String(u"\"b c.mp3\""); }},
+      {u"/q5 a.wav -q6", [](CommandOptions& o) { o.quality = 6, o.source = String(u"a.wav"); }},
+  };
+  for (const Row& row : rows) {
+    String line(row.line);
+    SCOPED_TRACE(Narrow(line));
+    CommandOptions actual, expected;
+    CollectSwitches(line, actual);
+    row.expect(expected);
+    EXPECT_EQ(Describe(actual), Describe(expected));
+  }
+}
+
+const std::regex kBannerLine(
+    R"(KORVEN\.EXE 2\.1 - MP3 Encoder \(LAME \d+\.\d{2,}\) - \S+\r\n[^\r\n]+\r\n\r\n)");
+
+// Splits the banner off the output; fails the test when it is not there.
+std::string AfterBanner(const std::string& out) {
+  std::smatch match;
+  if (!std::regex_search(out, match, kBannerLine) || match.position(0) != 0) {
+    ADD_FAILURE() << "no banner at the start of: " << out;
+    return out;
+  }
+  return out.substr(match.length(0));
+}
+
+const char kUsage[] =
+    "This encodes a .WAV or .FLAC file as an .MP3 with the highest possible quality settings (by "
+    "default).\r\n"
+    "\r\n"
+    "Usage:\r\n"
+    "KORVEN.EXE [/abr#] [/ai] [/ao] [/cbr#] [/crc] [/kif] [/mono] [/nologo] [/q#] [/range#,#] "
+    "[/sr#] [/stereo] [/strict#] [/vbr] [/vq#] source [target]\r\n"
+    "\r\n"
+    "<source> is the filepath of a .WAV or .FLAC file.\r\n"
+    "<target> is the filepath of the .MP3 file.  If omitted, it will have the same folder and "
+    "filename, except for the .MP3 extension.\r\n"
+    "\r\n"
+    "Switches:\r\n"
+    "/abr    The Average Bit Rate (ABR) mode is used.  This must be followed by the bit rate.\r\n"
+    "/ai     Display a report on the input file.\r\n"
+    "/ao     Display a report on the output file.\r\n"
+    "/cbr    The Constant Bit Rate (CBR) mode is used.  This must be followed by the bit rate.  "
+    "This is the default (320).\r\n"
+    "/crc    Generate a CRC for each frame.\r\n"
+    "/kif    Keep the intermediate WAV file when decoding a FLAC.\r\n"
+    "/mono   Use only a single channel instead of separate left/right channels.\r\n"
+    "/nologo Disable the program banner.\r\n"
+    "/q      Set the overall quality level (0=best 9=worst).  Defaults to 0.\r\n"
+    "/range  Sets the VBR bit rate range: the first number is the minimum and the second is the "
+    "maximum.  Defaults to 128,320.\r\n"
+    "/sr     Overrides the sample rate of the source file (32000, 44100, 48000).\r\n"
+    "/stereo Use simple stereo mode instead of joint stereo (not recommended).\r\n"
+    "/strict Enforce strict ISO compatibility for old players (0 to disable, 1 to enable).  "
+    "Defaults to 0.\r\n"
+    "/vbr    Use Variable Bit Rate (VBR) mode.\r\n"
+    "/vq     Sets the VBR quality (0=best 9=worst).  Defaults to 0.\r\n";
+
+TEST(ProgramMain, UsageWithAndWithoutBanner) {
+  KorvenResult plain = RunKorven({});
+  EXPECT_EQ(plain.exitCode, 255);
+  EXPECT_EQ(AfterBanner(plain.out), kUsage);
+
+  KorvenResult quiet = RunKorven({"/nologo"});
+  EXPECT_EQ(quiet.exitCode, 255);
+  EXPECT_EQ(quiet.out, kUsage);
+}
+
+TEST(ProgramMain, UsageRequestWinsOverAValidSource) {
+  ScopedTempDir dir;
+  dir.Write("a.wav", WavBytes({}));
+  KorvenResult result = RunKorven({"/nologo", "a.wav", "/?"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.out, kUsage);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a.mp3")));
+}
+
+TEST(ProgramMain, SwitchErrorsEndBeforeTheBanner) {
+  const std::string range =
+      "The /range switch must be followed by the minimum bit rate, a comma, and the maximum bit "
+      "rate.  Spaces are not allowed.";
+  const std::string strict = "The /strict switch must be followed by 0 or 1.";
+  struct Row {
+    std::vector<std::string> args;
+    std::string message;
+  } rows[] = {
+      {{"/x"}, "Invalid command line switch:\r\nx"},
+      {{"a.wav", "-Bogus"}, "Invalid command line switch:\r\nBogus"},
+      {{"/"}, "Invalid command line switch:\r\n"},
+      {{"a.wav", "b.mp3", "c d"}, "Invalid command line parameter:\r\n\"c d\""},
+      {{"/strict"}, strict},
+      {{"/strict2", "a.wav"}, strict},
+      {{"/strictX"}, strict},
+      {{"/range", "128,320"}, range},
+      {{"/range128;320"}, range},
+      {{"/range128,"}, range},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[0]);
+    KorvenResult result = RunKorven(row.args);
+    EXPECT_EQ(result.exitCode, 1);
+    // The fatal hook adds a line end unless the message has one.
+    std::string end = row.message.back() == '\n' ? "" : "\r\n";
+    EXPECT_EQ(result.out, "\r\n" + row.message + end);
+  }
+}
+
+TEST(ProgramMain, RejectedSettingsEndAfterTheBanner) {
+  struct Row {
+    const char* value;
+    const char* message;
+  } rows[] = {
+      {"/q10", "The quality level must be between 0 and 9."},
+      {"/q-1", "The quality level must be between 0 and 9."},
+      {"/vq10", "The VBR quality must be between 0 and 9."},
+      {"/cbr100", "The CBR bit rate 100 is not valid."},
+      {"/abr400", "The ABR bit rate 400 is not valid.  Must be between 32 and 320."},
+      {"/sr22050", "The sample rate 22050 is not valid."},
+      {"/range100,320", "The /range minimum bit rate 100 is not valid."},
+      {"/range128,100", "The /range maximum bit rate 100 is not valid."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    KorvenResult result = RunKorven({row.value, "a.wav"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(AfterBanner(result.out), std::string("\r\n") + row.message + "\r\n");
+  }
+}
+
+TEST(ProgramMain, AcceptedSettingsReachTheBatch) {
+  // Values that pass every check; the missing source then ends the batch with -1.
+  ScopedTempDir dir;
+  for (const char* value : {"/abr33", "/range320,32", "/strict0", "/cbr", "/sr48000"}) {
+    SCOPED_TRACE(value);
+    KorvenResult result = RunKorven({"/nologo", value, "missing.wav"}, "", dir.path());
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(result.out, "The file \"" + dir.File("missing.wav") + "\" does not exist.\r\n");
+  }
+}
+
+TEST(ProgramMain, MissingEngineLibraryFailsEvenForTheUsage) {
+  // A copy of the program in a folder without the engine library beside it.
+  ScopedTempDir dir;
+  std::filesystem::copy_file(std::string(KORVEN_BIN_DIR) + "/korven", dir.File("korven"));
+  KorvenProcess process({"/?"}, KorvenProcess::Mode::kPipes, "", dir.File("korven"));
+  KorvenResult result = process.Finish();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "\r\nFailed to initialize, code 2: lame_enc.dll does not exist\r\n");
+}
+
+}  // namespace
