@@ -2,11 +2,13 @@
 
 #include "app/console.h"
 #include "core/size_text.h"
+#include "core/text_functions.h"
 #include "encoder/encoder_engine.h"
 #include "encoder/wave_source.h"
 #include "files/file_ops.h"
 #include "files/file_spec.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -22,8 +24,8 @@ bool CreatedTarget(int32_t result) { return result == 1 || (result >= 7 && resul
 int ReportProblems(String& problems, const FileNameList& files) {
   problems.TrimRightW();
   if (problems.IsEmpty()) return 1;
-  WriteLineW(problems);
-  if (files.Count() == 0) return -1;
+  WriteLineW(problems.TextW());
+  if (files.count == 0) return -1;
   WriteA("\r\nDo you wish to proceed anyway (Y/N)?");
   uint32_t key = WaitKey();
   if ((ToUpperAsciiChar(key) & 0xFF) != 'Y') return 0;
@@ -48,10 +50,10 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
   // FLAC sources are decoded to an intermediate WAV file at this point; until then every
   // source is read as WAV.
   const String& wavPath = path;
-  WriteLineW(path);
+  WriteLineW(path.TextW());
 
   WaveFormat format;
-  if (!QueryFormat(wavPath, format)) {
+  if (!QueryFormat(wavPath.TextW(), format)) {
     WriteA("Failed to determine the source file's audio format.\r\n");
     return true;
   }
@@ -59,9 +61,9 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
 
   uint32_t start = TickCount();
   String targetPath = target;
-  int32_t result = engine.EncodeFile(wavPath, targetPath);
+  int32_t result = engine.EncodeFile(wavPath.TextW(), targetPath);
   if (result != 0) {
-    PrintA("Failed, code %d: %s\r\n", result, ErrorName(result));
+    PrintA("Failed, code %d: %s\r\n", result, EncoderEngine::ErrorName(result));
     if (CreatedTarget(result)) RemoveFile(targetPath, 0);
     return result != kResultAborted;
   }
@@ -92,7 +94,7 @@ ProgressThrottle& BatchProgressThrottle() {
 
 bool ShowProgress(int64_t done, int64_t total, int32_t, int32_t) {
   if (BatchProgressThrottle().Due(TickCount()) && total != 0)
-    PrintA("%lld%%\r", static_cast<long long>(done * 100 / total));
+    PrintA("%I64d%%\r", done * 100 / total);
   // Polled on every call, printed or not.
   return ReadKey() == kKeyEscape || StopRequested();
 }
@@ -105,9 +107,9 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
   int proceed = ReportProblems(problems, files);
   if (proceed != 1) return proceed;
 
-  for (int32_t i = 0; i < files.Count(); ++i) {
+  for (int32_t i = 0; i < files.count; ++i) {
     if (i > 0) WriteW(u"\r\n");
-    if (!ConvertFile(engine, files[i], target, flags)) return -2;
+    if (!ConvertFile(engine, files.GetAt(i), target, flags)) return -2;
   }
   return 0;
 }

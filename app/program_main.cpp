@@ -5,6 +5,7 @@
 #include "app/console.h"
 #include "core/fatal.h"
 #include "encoder/encoder_engine.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -13,12 +14,10 @@ constexpr const char* kProgramVersion = "2.1";
 constexpr const char* kWebAddress = "https://korven.example.org";
 constexpr const char* kCopyright = "Copyright (c) 2026 The KORVEN developers";
 
-constexpr int32_t kWholeText = 2147483647;
-
 bool IsName(const String& text, const char16_t* name) { return text.EqualsNoCaseW(name); }
 
 bool TakePrefix(String& text, const char16_t* name) {
-  return text.RemovePrefixNoCaseW(name, kWholeText);
+  return text.RemovePrefixNoCaseW(name, kToTerminator);
 }
 
 void ApplyRange(String& value, CommandOptions& options) {
@@ -75,9 +74,9 @@ void ApplySwitch(String& text, CommandOptions& options) {
     options.quality = text.ToIntW();
   } else if (TakePrefix(text, u"vq")) {
     options.vbrQuality = text.ToIntW();
-  } else if (text.CompareNoCaseW(u"mono", kWholeText) == 0) {
+  } else if (text.CompareNoCaseW(u"mono", kToTerminator) == 0) {
     options.channelMode = 3;
-  } else if (text.CompareNoCaseW(u"stereo", kWholeText) == 0) {
+  } else if (text.CompareNoCaseW(u"stereo", kToTerminator) == 0) {
     options.channelMode = 0;
   } else if (IsName(text, u"kif")) {
     options.keepIntermediate = true;
@@ -171,7 +170,7 @@ void ShowUsage() {
       "/vbr    Use Variable Bit Rate (VBR) mode.\r\n"
       "/vq     Sets the VBR quality (0=best 9=worst).  Defaults to %d.\r\n",
       0, 128, 320, rates.TextA(), 0, 0);
-  ExitProcess(-1);
+  ExitProcessNow(-1);
 }
 
 int ProgramMain() {
@@ -182,7 +181,8 @@ int ProgramMain() {
   EncoderEngine engine;
   int32_t loaded = engine.Load();
   if (loaded != 0)
-    FatalExitFormatA("Failed to initialize, code %d: %s\r\n", loaded, ErrorName(loaded));
+    FatalExitFormatA("Failed to initialize, code %d: %s\r\n", loaded,
+                     EncoderEngine::ErrorName(loaded));
   if (options.showBanner) PrintBanner(engine);
 
   options.source.TrimUnquoteW();
