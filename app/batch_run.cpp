@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int32_t kResultAborted = 1;
-constexpr uint32_t kKeyEscape = 27;
 constexpr uint32_t kProgressIntervalMs = 200;
 
 // Whether an encode with this result had created the target file, which the batch removes.
