@@ -62,7 +62,7 @@ TEST(ShowProgress, PrintsTruncatedPercentOnlyWhenDue) {
 
 // The output with the running percentages taken out and the encode's duration replaced by T.
 std::string Normalize(const std::string& out) {
-  static const std::regex percent(R"(\d+%\r)");
+  static const std::regex percent(R"(\d+%\r(?!\n))");
   static const std::regex duration(R"((MP3 encode successful\.  )[^\r\n]+\r\n)");
   std::string text = std::regex_replace(out, percent, "");
   return std::regex_replace(text, duration, "$1T\r\n");
