@@ -102,7 +102,8 @@ TEST(RunBatch, ConvertsOneFileBesideItsSource) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(Normalize(result.out), Converted(wav, dir.File("a.mp3")));
   EXPECT_TRUE(LooksLikeMp3(dir.File("a.mp3")));
-  EXPECT_NE(result.out.find("100%\r"), std::string::npos);
+  // The first percentage is always printed; later ones only every 200 ms.
+  EXPECT_NE(result.out.find("%\r"), std::string::npos);
 }
 
 TEST(RunBatch, SourceReportShowsTheFormatRecord) {
