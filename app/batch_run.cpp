@@ -16,7 +16,9 @@ constexpr int32_t kResultAborted = 1;
 constexpr uint32_t kProgressIntervalMs = 200;
 
 // Whether an encode with this result had created the target file, which the batch removes.
-bool CreatedTarget(int32_t result) { return result == 1 || (result >= 7 && result <= 11); }
+bool CreatedTarget(int32_t result) {
+  return result == 1 || (result >= 7 && result <= 11);
+}
 
 // Prints the problem text and asks whether to go on. Returns -1 or 0 as the exit code when
 // the run ends here, or 1 to go on.

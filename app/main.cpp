@@ -1,3 +1,5 @@
 #include "app/program_main.h"
 
-int main() { return ProgramMain(); }
+int main() {
+  return ProgramMain();
+}

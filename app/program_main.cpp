@@ -14,7 +14,9 @@ constexpr const char* kProgramVersion = "2.1";
 constexpr const char* kWebAddress = "https://korven.example.org";
 constexpr const char* kCopyright = "Copyright (c) 2026 The KORVEN developers";
 
-bool IsName(const String& text, const char16_t* name) { return text.EqualsNoCaseW(name); }
+bool IsName(const String& text, const char16_t* name) {
+  return text.EqualsNoCaseW(name);
+}
 
 bool TakePrefix(String& text, const char16_t* name) {
   return text.RemovePrefixNoCaseW(name, kToTerminator);

@@ -10,20 +10,20 @@ class EncoderEngine;
 
 // The values collected from the switches.
 struct CommandOptions {
-  bool showBanner = true;     // /nologo clears it
-  bool reportSource = false;  // /ai
-  bool reportTarget = false;  // /ao
-  int32_t sampleRate = 0;     // /sr; 0: not given
-  int32_t bitRateMode = 0;    // 0 CBR, 1 VBR, 2 ABR
-  int32_t cbrBitRate = 0;     // /cbr; 0: not given
-  int32_t abrBitRate = 0;     // /abr; 0: not given
-  int32_t minBitRate = 0;     // /range; 0: not given
-  int32_t maxBitRate = 0;     // /range; 0: not given
-  int32_t quality = 0;        // /q
-  int32_t vbrQuality = 0;     // /vq
-  int32_t channelMode = -1;   // /stereo 0, /mono 3; -1: not given
-  bool crcSwitch = false;     // /crc
-  bool strictIso = false;     // /strict0, /strict1
+  bool showBanner = true;         // /nologo clears it
+  bool reportSource = false;      // /ai
+  bool reportTarget = false;      // /ao
+  int32_t sampleRate = 0;         // /sr; 0: not given
+  int32_t bitRateMode = 0;        // 0 CBR, 1 VBR, 2 ABR
+  int32_t cbrBitRate = 0;         // /cbr; 0: not given
+  int32_t abrBitRate = 0;         // /abr; 0: not given
+  int32_t minBitRate = 0;         // /range; 0: not given
+  int32_t maxBitRate = 0;         // /range; 0: not given
+  int32_t quality = 0;            // /q
+  int32_t vbrQuality = 0;         // /vq
+  int32_t channelMode = -1;       // /stereo 0, /mono 3; -1: not given
+  bool crcSwitch = false;         // /crc
+  bool strictIso = false;         // /strict0, /strict1
   bool keepIntermediate = false;  // /kif
   bool showUsage = false;         // /?
   String source;                  // first file argument

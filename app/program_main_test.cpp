@@ -25,10 +25,10 @@ std::string Describe(const CommandOptions& o) {
   snprintf(buffer, sizeof buffer,
            "banner=%d ai=%d ao=%d sr=%d mode=%d cbr=%d abr=%d range=%d,%d q=%d vq=%d ch=%d crc=%d "
            "strict=%d kif=%d usage=%d source=[%s] target=[%s]",
-           o.showBanner, o.reportSource, o.reportTarget, o.sampleRate, o.bitRateMode,
-           o.cbrBitRate, o.abrBitRate, o.minBitRate, o.maxBitRate, o.quality, o.vbrQuality,
-           o.channelMode, o.crcSwitch, o.strictIso, o.keepIntermediate, o.showUsage,
-           Narrow(o.source).c_str(), Narrow(o.target).c_str());
+           o.showBanner, o.reportSource, o.reportTarget, o.sampleRate, o.bitRateMode, o.cbrBitRate,
+           o.abrBitRate, o.minBitRate, o.maxBitRate, o.quality, o.vbrQuality, o.channelMode,
+           o.crcSwitch, o.strictIso, o.keepIntermediate, o.showUsage, Narrow(o.source).c_str(),
+           Narrow(o.target).c_str());
   return buffer;
 }
 
@@ -38,7 +38,8 @@ TEST(ProgramMain, CollectsSwitchesInTableOrder) {
     void (*expect)(CommandOptions&);
   };
   const Row rows[] = {
-      {u"-NOLOGO /ai /AO", [](CommandOptions& o) { o.showBanner = false, o.reportSource = o.reportTarget = true; }},
+      {u"-NOLOGO /ai /AO",
+       [](CommandOptions& o) { o.showBanner = false, o.reportSource = o.reportTarget = true; }},
       {u"/sr44.1", [](CommandOptions& o) { o.sampleRate = 44; }},
       {u"/srate", [](CommandOptions&) {}},  // /sr with the value "ate"
       {u"/cbr128 /vbr", [](CommandOptions& o) { o.cbrBitRate = 128, o.bitRateMode = 1; }},
@@ -56,7 +57,8 @@ TEST(ProgramMain, CollectsSwitchesInTableOrder) {
       {u"/kif /strict1", [](CommandOptions& o) { o.keepIntermediate = o.strictIso = true; }},
       {u"/strict1 /strict0", [](CommandOptions&) {}},
       {u"/?", [](CommandOptions& o) { o.showUsage = true; }},
-      {u"a.wav \"b c.mp3\"", [](CommandOptions& o) { o.source = String(u"a.wav"), o.target = String(u"\"b c.mp3\""); }},
+      {u"a.wav \"b c.mp3\"",
+       [](CommandOptions& o) { o.source = String(u"a.wav"), o.target = String(u"\"b c.mp3\""); }},
       {u"/q5 a.wav -q6", [](CommandOptions& o) { o.quality = 6, o.source = String(u"a.wav"); }},
   };
   for (const Row& row : rows) {

@@ -134,7 +134,8 @@ bool KorvenProcess::WaitForOutput(const std::string& text, int timeoutMs) {
   long long end = NowMs() + timeoutMs;
   while (result_.out.find(text) == std::string::npos) {
     long long left = end - NowMs();
-    if (left <= 0 || !Pump(static_cast<int>(left))) return result_.out.find(text) != std::string::npos;
+    if (left <= 0 || !Pump(static_cast<int>(left)))
+      return result_.out.find(text) != std::string::npos;
   }
   return true;
 }
