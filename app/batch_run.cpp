@@ -12,12 +12,14 @@
 
 namespace {
 
-constexpr int32_t kResultAborted = 1;
 constexpr uint32_t kProgressIntervalMs = 200;
 
-// Whether an encode with this result had created the target file, which the batch removes.
+// Whether an encode with this result had created the target file, which the batch then
+// removes. The results before the target was created (4, 5, 6, 13) leave any file of that
+// name alone: it may be another file, or the source itself.
 bool CreatedTarget(int32_t result) {
-  return result == 1 || (result >= 7 && result <= 11);
+  return result == EncodeError::kAborted ||
+         (result >= EncodeError::kWriteTarget && result <= EncodeError::kOutOfMemory);
 }
 
 // Prints the problem text and asks whether to go on. Returns -1 or 0 as the exit code when
@@ -44,6 +46,17 @@ void ReportSource(const String& wavPath, const WaveFormat& format) {
   PrintA("Bits/sample: %d\r\n", format.bitsPerSample);
 }
 
+// The closing lines of a converted file.
+void ReportSizes(const String& wavPath, const String& targetPath, const BatchFlags& flags) {
+  int64_t wavSize = FileSizeOf(wavPath);
+  int64_t mp3Size = FileSizeOf(targetPath);
+  // The analysis of the MP3 file (/ao, flags.reportTarget) has its place here.
+  (void)flags;
+  String size = SizeTextA(mp3Size);
+  PrintA("MP3 size: %s   Compression rate: %.0f%%\r\n", size.TextA(),
+         CompressionRate(wavSize, mp3Size));
+}
+
 // One source file: format check, optional report, encode, closing lines. Returns false when
 // the run must stop (a stop request during the encode).
 bool ConvertFile(EncoderEngine& engine, const String& path, const String& target,
@@ -66,17 +79,12 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
   if (result != 0) {
     PrintA("Failed, code %d: %s\r\n", result, EncoderEngine::ErrorName(result));
     if (CreatedTarget(result)) RemoveFile(targetPath, 0);
-    return result != kResultAborted;
+    return result != EncodeError::kAborted;
   }
+  // The leading CR, spaces and CR wipe the last percentage from the line.
   String duration = DurationTextA(TicksSince(start));
   WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
-
-  int64_t wavSize = FileSizeOf(wavPath);
-  int64_t mp3Size = FileSizeOf(targetPath);
-  // The target report of /ao is printed here.
-  String size = SizeTextA(mp3Size);
-  PrintA("MP3 size: %s   Compression rate: %.0f%%\r\n", size.TextA(),
-         CompressionRate(wavSize, mp3Size));
+  ReportSizes(wavPath, targetPath, flags);
   return true;
 }
 

@@ -23,14 +23,14 @@ TEST(ShowProgress, ThrottlesToOneLineEvery200Milliseconds) {
     uint32_t now;
     bool due;
   } steps[] = {
-      {5000, true},         // the first line is always due
-      {5100, false},        //
-      {5200, false},        // exactly 200 ms: not more than 200
-      {5201, true},         //
-      {5300, false},        //
-      {0xFFFFFFF0u, true},  // far away (the distance is the absolute difference)
-      {0x00000010u, false}, // 32 ms later, across the wrap of the counter
-      {0x000000DAu, true},  // 234 ms after the last line
+      {5000, true},          // the first line is always due
+      {5100, false},         //
+      {5200, false},         // exactly 200 ms: not more than 200
+      {5201, true},          //
+      {5300, false},         //
+      {0xFFFFFFF0u, true},   // far away (the distance is the absolute difference)
+      {0x00000010u, false},  // 32 ms later, across the wrap of the counter
+      {0x000000DAu, true},   // 234 ms after the last line
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.now);
@@ -39,22 +39,24 @@ TEST(ShowProgress, ThrottlesToOneLineEvery200Milliseconds) {
 }
 
 uint32_t fakeNow = 0;
-uint32_t FakeTicks() { return fakeNow; }
+uint32_t FakeTicks() {
+  return fakeNow;
+}
 
 TEST(ShowProgress, PrintsTruncatedPercentOnlyWhenDue) {
   TickSource previous = SetTickSource(FakeTicks);
   BatchProgressThrottle().Reset();
   testing::internal::CaptureStdout();
   fakeNow = 1000;
-  EXPECT_FALSE(ShowProgress(1, 3, 0, 0));        // 33%
+  EXPECT_FALSE(ShowProgress(1, 3, 0, 0));  // 33%
   fakeNow = 1100;
-  EXPECT_FALSE(ShowProgress(2, 3, 0, 0));        // throttled
+  EXPECT_FALSE(ShowProgress(2, 3, 0, 0));  // throttled
   fakeNow = 1300;
-  EXPECT_FALSE(ShowProgress(2, 3, 0, 0));        // 66%
+  EXPECT_FALSE(ShowProgress(2, 3, 0, 0));  // 66%
   fakeNow = 1600;
-  EXPECT_FALSE(ShowProgress(5, 0, 0, 0));        // a total of 0 prints nothing
+  EXPECT_FALSE(ShowProgress(5, 0, 0, 0));  // a total of 0 prints nothing
   fakeNow = 1900;
-  EXPECT_FALSE(ShowProgress(3, 3, 0, 0));        // 100%
+  EXPECT_FALSE(ShowProgress(3, 3, 0, 0));  // 100%
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "33%\r66%\r100%\r");
   SetTickSource(previous);
   BatchProgressThrottle().Reset();
@@ -109,8 +111,8 @@ TEST(RunBatch, ConvertsOneFileBesideItsSource) {
 TEST(RunBatch, SourceReportShowsTheFormatRecord) {
   ScopedTempDir dir;
   std::string wav = dir.Write("a.wav", WavBytes({}));
-  std::string mono8 = dir.Write("m.wav", WavBytes({.channels = 1, .sampleRate = 32000,
-                                                     .bitsPerSample = 8, .frames = 8000}));
+  std::string mono8 = dir.Write(
+      "m.wav", WavBytes({.channels = 1, .sampleRate = 32000, .bitsPerSample = 8, .frames = 8000}));
   KorvenResult result = RunKorven({"/nologo", "/ai", "a.wav;m.wav"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
   std::string expected = wav + "\r\nSOURCE DETAILS\r\n       File: " + wav +
@@ -130,8 +132,8 @@ TEST(RunBatch, SpecificationThatMatchesNothingEndsWithoutQuestion) {
   ScopedTempDir dir;
   KorvenResult result = RunKorven({"/nologo", "*.wav"}, "y", dir.path());
   EXPECT_EQ(result.exitCode, 255);
-  EXPECT_EQ(result.out, "The file specification \"" + dir.File("*.wav") +
-                            "\" does not match any files.\r\n");
+  EXPECT_EQ(result.out,
+            "The file specification \"" + dir.File("*.wav") + "\" does not match any files.\r\n");
 }
 
 TEST(RunBatch, ProblemsLeadToTheQuestion) {
@@ -162,18 +164,26 @@ TEST(RunBatch, FailedFilesDoNotStopTheBatch) {
   std::string a = dir.Write("a.wav", WavBytes({.frames = 4410}));
   std::string b = dir.Write("b.wav", "not a wave file");
   // A format chunk followed by a LIST chunk, and no data chunk.
-  std::string c = dir.Write("c.wav", WavBytes({.frames = 4410}).substr(0, 36) +
-                                         std::string("LIST\4\0\0\0abcd", 12));
-  std::string d = dir.Write("d.wav", WavBytes({.frames = 4410}));
+  std::string c = dir.Write(
+      "c.wav", WavBytes({.frames = 4410}).substr(0, 36) + std::string("LIST\4\0\0\0abcd", 12));
+  std::string adpcm = WavBytes({.frames = 4410});
+  adpcm[20] = 2;  // format code 2 (ADPCM)
+  std::string d = dir.Write("d.wav", adpcm);
+  std::string e = dir.Write("e.wav", WavBytes({.frames = 4410}));
+  // Files of the targets' names that the failed encodes must leave alone.
+  dir.Write("c.mp3", "c");
+  dir.Write("d.mp3", "d");
   KorvenResult result = RunKorven({"/nologo", "*.wav"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(Normalize(result.out),
             Converted(a, dir.File("a.mp3")) + "\r\n" + b +
                 "\r\nFailed to determine the source file's audio format.\r\n\r\n" + c +
-                "\r\nFailed, code 5: The source file does not contain audio data\r\n\r\n" +
-                Converted(d, dir.File("d.mp3")));
+                "\r\nFailed, code 5: The source file does not contain audio data\r\n\r\n" + d +
+                "\r\nFailed, code 13: The source file's audio format is not supported\r\n\r\n" +
+                Converted(e, dir.File("e.mp3")));
   EXPECT_FALSE(fs::exists(dir.File("b.mp3")));
-  EXPECT_FALSE(fs::exists(dir.File("c.mp3")));
+  EXPECT_EQ(ScopedTempDir::Read(dir.File("c.mp3")), "c");
+  EXPECT_EQ(ScopedTempDir::Read(dir.File("d.mp3")), "d");
 }
 
 TEST(RunBatch, TargetThatCannotBeCreatedIsLeftAlone) {
@@ -187,26 +197,39 @@ TEST(RunBatch, TargetThatCannotBeCreatedIsLeftAlone) {
   EXPECT_EQ(ScopedTempDir::Read(target), "keep me");
 }
 
+TEST(RunBatch, SourceThatWouldBeItsOwnTargetIsKept) {
+  // A WAV file called x.mp3 without a target names itself as the target.
+  ScopedTempDir dir;
+  std::string wave = WavBytes({.frames = 4410});
+  std::string source = dir.Write("x.mp3", wave);
+  KorvenResult result = RunKorven({"/nologo", "x.mp3"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, source + "\r\nFailed, code 6: Failed to create the target file\r\n");
+  EXPECT_EQ(ScopedTempDir::Read(source), wave);
+}
+
 TEST(RunBatch, OneTargetForSeveralFilesResolvesAgainstEachSource) {
   ScopedTempDir dir;
   fs::create_directory(dir.File("sub"));
   std::string a = dir.Write("a.wav", WavBytes({.frames = 4410}));
   std::string b = dir.Write("sub/b.wav", WavBytes({.frames = 8820}));
   std::string c = dir.Write("c.wav", WavBytes({.channels = 1, .frames = 4410}));
-  KorvenResult result =
-      RunKorven({"/nologo", "a.wav;sub/b.wav;c.wav", "out.mp3"}, "", dir.path());
+  KorvenResult result = RunKorven({"/nologo", "a.wav;sub/b.wav;c.wav", "out.mp3"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
   // a.wav's out.mp3 is replaced by c.wav's; sub/b.wav gets its own.
   EXPECT_TRUE(LooksLikeMp3(dir.File("sub/out.mp3")));
   EXPECT_TRUE(LooksLikeMp3(dir.File("out.mp3")));
   EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
-  std::string tail = c + "\r\n\r    \rMP3 encode successful.  T\r\n" + SizeLine(c, dir.File("out.mp3"));
+  std::string tail =
+      c + "\r\n\r    \rMP3 encode successful.  T\r\n" + SizeLine(c, dir.File("out.mp3"));
   std::string out = Normalize(result.out);
   EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail);
 }
 
 // A source long enough that a stop request arrives while it is being encoded.
-std::string LongWav() { return WavBytes({.frames = 44100 * 120}); }
+std::string LongWav() {
+  return WavBytes({.frames = 44100 * 120});
+}
 
 TEST(RunBatch, StopSignalAbortsTheRunAndRemovesThePartialTarget) {
   for (int sig : {SIGINT, SIGTERM}) {
@@ -247,8 +270,7 @@ TEST(RunBatch, TerminalAnswerOtherThanYDeclines) {
   for (const char* key : {"n", "\x1b", "\r"}) {
     ScopedTempDir dir;
     dir.Write("a.wav", WavBytes({.frames = 4410}));
-    KorvenProcess process({"/nologo", "a.wav;b.wav"}, KorvenProcess::Mode::kTerminal,
-                          dir.path());
+    KorvenProcess process({"/nologo", "a.wav;b.wav"}, KorvenProcess::Mode::kTerminal, dir.path());
     ASSERT_TRUE(process.WaitForOutput("(Y/N)?"));
     process.Write(key);
     KorvenResult result = process.Finish();
