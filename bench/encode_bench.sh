@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# encode_bench.sh [REPETITIONS]: wall time of korven with default switches against
+# [KORVEN=path] encode_bench.sh [REPETITIONS]: wall time of korven with default switches against
 # `lame -q 0 -b 320` on the same generated 60-second 16-bit stereo 44.1 kHz WAV, in alternating
 # runs, and korven's peak memory for a 60-second and a 600-second source.
 # Targets: korven takes at most 1.03 times lame's time; its peak memory does not grow with the
@@ -7,8 +7,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 reps=${1:-5}
-korven="$root/build/plain/bin/korven"
-"$root/scripts/build.sh" plain >/dev/null
+# KORVEN names another korven executable to measure; by default the plain build is built and used.
+korven=${KORVEN:-}
+if [ -z "$korven" ]; then
+  "$root/scripts/build.sh" plain >/dev/null
+  korven="$root/build/plain/bin/korven"
+fi
 command -v lame >/dev/null || { echo "lame is missing: run scripts/install-deps.sh" >&2; exit 1; }
 
 work=$(mktemp -d)
