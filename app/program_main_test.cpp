@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_run.h"
+#include "encoder/encoder_engine.h"
 #include "tests/korven_process.h"
 #include "tests/temp_dir.h"
 #include "tests/wav_writer.h"
@@ -198,14 +200,88 @@ TEST(ProgramMain, AcceptedSettingsReachTheBatch) {
   }
 }
 
-TEST(ProgramMain, MissingEngineLibraryFailsEvenForTheUsage) {
-  // A copy of the program in a folder without the engine library beside it.
-  ScopedTempDir dir;
-  std::filesystem::copy_file(std::string(KORVEN_BIN_DIR) + "/korven", dir.File("korven"));
-  KorvenProcess process({"/?"}, KorvenProcess::Mode::kPipes, "", dir.File("korven"));
-  KorvenResult result = process.Finish();
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out, "\r\nFailed to initialize, code 2: lame_enc.dll does not exist\r\n");
+TEST(ProgramMain, EngineLibraryProblems) {
+  // A copy of the program in a folder with the given library (or none) as its engine.
+  struct Row {
+    const char* library;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    bool whole;  // out is the whole output, not a part of it
+  } rows[] = {
+      {nullptr,
+       {"/?"},
+       1,
+       "\r\nFailed to initialize, code 2: lame_enc.dll does not exist\r\n",
+       true},
+      {"lame_enc_no_init.so",
+       {"/?"},
+       1,
+       "\r\nFailed to initialize, code 3: lame_enc.dll does not contain a required function\r\n",
+       true},
+      // Without a version the banner's parentheses hold the word LAME and a space.
+      {"lame_enc_no_version.so", {}, 255, "KORVEN.EXE 2.1 - MP3 Encoder (LAME ) - ", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.library ? row.library : "none");
+    ScopedTempDir dir;
+    const std::string bin = KORVEN_BIN_DIR;
+    std::filesystem::copy_file(bin + "/korven", dir.File("korven"));
+    if (row.library) std::filesystem::copy_file(bin + "/" + row.library, dir.File("lame_enc.so"));
+    KorvenProcess process(row.args, KorvenProcess::Mode::kPipes, "", dir.File("korven"));
+    KorvenResult result = process.Finish();
+    EXPECT_EQ(result.exitCode, row.exitCode);
+    if (row.whole) {
+      EXPECT_EQ(result.out, row.out);
+    } else {
+      EXPECT_EQ(result.out.find(row.out), 0u) << result.out;
+    }
+  }
+}
+
+TEST(ProgramMain, SettingsReachTheEncoder) {
+  struct Row {
+    const char16_t* line;
+    void (*expect)(EncoderSettings&);
+  };
+  const Row rows[] = {
+      {u"", [](EncoderSettings&) {}},
+      {u"/vbr /range32,256 /vq4",
+       [](EncoderSettings& s) {
+         s.vbrMethod = 3, s.minBitRate = 32, s.maxBitRate = 256, s.vbrQuality = 4;
+       }},
+      {u"/abr192 /vbr /cbr128", [](EncoderSettings& s) { s.cbrBitRate = 128, s.abrBitRate = 192; }},
+      {u"/cbr /abr", [](EncoderSettings& s) { s.vbrMethod = 4; }},
+      {u"/mono /crc /strict1 /q9",
+       [](EncoderSettings& s) {
+         s.channelMode = 3, s.crcSwitch = s.strictIso = true, s.quality = 9;
+       }},
+      {u"/stereo /sr48000", [](EncoderSettings& s) { s.channelMode = 0, s.sampleRate = 48000; }},
+  };
+  for (const Row& row : rows) {
+    String line(row.line);
+    SCOPED_TRACE(Narrow(line));
+    CommandOptions options;
+    CollectSwitches(line, options);
+    EncoderEngine engine;
+    ApplySettings(options, engine);
+    EncoderSettings expected;
+    row.expect(expected);
+    const EncoderSettings& actual = engine.settings;
+    EXPECT_EQ(actual.sampleRate, expected.sampleRate);
+    EXPECT_EQ(actual.channelMode, expected.channelMode);
+    EXPECT_EQ(actual.quality, expected.quality);
+    EXPECT_EQ(actual.cbrBitRate, expected.cbrBitRate);
+    EXPECT_EQ(actual.vbrMethod, expected.vbrMethod);
+    EXPECT_EQ(actual.vbrQuality, expected.vbrQuality);
+    EXPECT_EQ(actual.maxBitRate, expected.maxBitRate);
+    EXPECT_EQ(actual.minBitRate, expected.minBitRate);
+    EXPECT_EQ(actual.abrBitRate, expected.abrBitRate);
+    EXPECT_EQ(actual.strictIso, expected.strictIso);
+    EXPECT_EQ(actual.crcSwitch, expected.crcSwitch);
+    EXPECT_EQ(actual.progress, &ShowProgress);
+    EXPECT_EQ(actual.progressUser, 0);
+  }
 }
 
 }  // namespace
