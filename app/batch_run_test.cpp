@@ -136,6 +136,17 @@ TEST(RunBatch, SpecificationThatMatchesNothingEndsWithoutQuestion) {
             "The file specification \"" + dir.File("*.wav") + "\" does not match any files.\r\n");
 }
 
+TEST(RunBatch, FolderWithoutNamesConvertsNothingQuietly) {
+  // All folder part and no name: no file and no problem, so no question either.
+  ScopedTempDir dir;
+  fs::create_directory(dir.File("sub"));
+  dir.Write("sub/a.wav", WavBytes({.frames = 4410}));
+  KorvenResult result = RunKorven({"/nologo", "sub/"}, "y", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(fs::exists(dir.File("sub/a.mp3")));
+}
+
 TEST(RunBatch, ProblemsLeadToTheQuestion) {
   const std::string question = "\r\nDo you wish to proceed anyway (Y/N)?";
   struct Row {
