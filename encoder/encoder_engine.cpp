@@ -10,9 +10,16 @@
 #include "files/file_ops.h"
 #include "files/path.h"
 #include "files/path_text.h"
+#include "platform/process.h"
 #include "platform/same_file.h"
 
 namespace {
+
+// While the target is being written, a forced end of the process deletes it.
+struct PartialTarget {
+  explicit PartialTarget(const String& target) { SetPartialOutputFile(PathUtf8(target).TextA()); }
+  ~PartialTarget() { SetPartialOutputFile(nullptr); }
+};
 
 constexpr const char* kErrorNames[] = {
     "Success",
@@ -167,6 +174,7 @@ int32_t EncoderEngine::EncodeStream(InputStream& source, int64_t total, const Wa
   if (!Supported(format)) return EncodeError::kUnsupportedFormat;
   DiskFile file;
   if (file.openW(target.TextW(), DiskFile::CreateAlways) != 0) return EncodeError::kCreateTarget;
+  PartialTarget partial(target);
 
   BE_CONFIG config;
   FillConfig(format, config);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/terminal_keys.h"
 #include "platform/text_conv.h"
 
@@ -49,7 +50,9 @@ void OnStopSignal(int signal) {
     stopRequested = 1;
     return;
   }
-  // A second signal: the program did not stop in time, so end it the signal's way.
+  // A second signal: the program did not stop in time, so end it the signal's way, leaving
+  // no partial output behind.
+  RemovePartialOutputFile();
   RestoreConsoleMode();
   ::signal(signal, SIG_DFL);
   raise(signal);
