@@ -75,7 +75,12 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
 
   uint32_t start = TickCount();
   String targetPath = target;
-  int32_t result = engine.EncodeFile(wavPath.TextW(), targetPath);
+  int32_t result;
+  {
+    // Keys typed during the encode are read by the progress printer, not echoed.
+    ConsoleKeyMode keys(StdInputHandle());
+    result = engine.EncodeFile(wavPath.TextW(), targetPath);
+  }
   if (result != 0) {
     PrintA("Failed, code %d: %s\r\n", result, EncoderEngine::ErrorName(result));
     if (CreatedTarget(result)) RemoveFile(targetPath, 0);
