@@ -189,26 +189,8 @@ class HashTable : public Collection<V> {
 
   // The entry at an index of the insertion order, or null.
   Entry* EntryAt(int32_t index) const {
-    if (index < 0 || index >= count) return nullptr;
-    Entry* entry = oldest;
-    int32_t at = 0;
-    if (count - 1 - index < index) {
-      entry = newest;
-      at = count - 1;
-    }
-    if (cursor_) {
-      int32_t fromCursor = index > cursorIndex_ ? index - cursorIndex_ : cursorIndex_ - index;
-      int32_t fromEnd = index > at ? index - at : at - index;
-      if (fromCursor < fromEnd) {
-        entry = cursor_;
-        at = cursorIndex_;
-      }
-    }
-    for (; at < index; at++) entry = entry->newer;
-    for (; at > index; at--) entry = entry->older;
-    cursor_ = entry;
-    cursorIndex_ = index;
-    return entry;
+    return WalkToIndex<Entry, &Entry::newer, &Entry::older>(oldest, newest, count, index, cursor_,
+                                                            cursorIndex_);
   }
 
  private:

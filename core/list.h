@@ -12,6 +12,34 @@
 template <class V, class K>
 class HashTable;
 
+// The node at index of a doubly linked chain of count nodes (forward from first, backward from
+// last), or null outside it. The walk starts from whichever is nearest of the two ends and the
+// cursor, the node last reached, which then moves to the result.
+template <class Node, Node* Node::*kForward, Node* Node::*kBackward>
+Node* WalkToIndex(Node* first, Node* last, int32_t count, int32_t index, Node*& cursor,
+                  int32_t& cursorIndex) {
+  if (index < 0 || index >= count) return nullptr;
+  Node* node = first;
+  int32_t at = 0;
+  if (count - 1 - index < index) {
+    node = last;
+    at = count - 1;
+  }
+  if (cursor) {
+    int32_t fromCursor = index > cursorIndex ? index - cursorIndex : cursorIndex - index;
+    int32_t fromEnd = index > at ? index - at : at - index;
+    if (fromCursor < fromEnd) {
+      node = cursor;
+      at = cursorIndex;
+    }
+  }
+  for (; at < index; at++) node = node->*kForward;
+  for (; at > index; at--) node = node->*kBackward;
+  cursor = node;
+  cursorIndex = index;
+  return node;
+}
+
 template <class T>
 class List : public Collection<T> {
  public:
@@ -124,26 +152,8 @@ class List : public Collection<T> {
 
   // The node at index, reached from the nearest of head, tail and the cursor.
   Node* NodeAt(int32_t index) const {
-    if (index < 0 || index >= count) return nullptr;
-    Node* node = head;
-    int32_t at = 0;
-    if (count - 1 - index < index) {
-      node = tail;
-      at = count - 1;
-    }
-    if (cursor_) {
-      int32_t fromCursor = index > cursorIndex_ ? index - cursorIndex_ : cursorIndex_ - index;
-      int32_t fromEnd = index > at ? index - at : at - index;
-      if (fromCursor < fromEnd) {
-        node = cursor_;
-        at = cursorIndex_;
-      }
-    }
-    for (; at < index; at++) node = node->next;
-    for (; at > index; at--) node = node->previous;
-    cursor_ = node;
-    cursorIndex_ = index;
-    return node;
+    return WalkToIndex<Node, &Node::next, &Node::previous>(head, tail, count, index, cursor_,
+                                                           cursorIndex_);
   }
 
   // Links node in before the node at index (index count: at the end).
