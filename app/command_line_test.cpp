@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "tests/fatal_output.h"
+#include "tests/text_helpers.h"
 
 namespace {
-
-std::u16string Text(const String& s) {
-  return std::u16string(s.TextW(), s.CountW());
-}
 
 // All tokens of a command line's rest.
 std::vector<std::u16string> Tokens(const char16_t* rest) {
@@ -20,7 +17,7 @@ std::vector<std::u16string> Tokens(const char16_t* rest) {
   for (;;) {
     String token = NextToken(line);
     if (token.IsEmpty()) break;
-    tokens.push_back(Text(token));
+    tokens.push_back(Text16(token));
   }
   EXPECT_TRUE(line.IsEmpty());
   return tokens;
@@ -62,8 +59,8 @@ TEST(CommandLine, CutsTokens) {
 
 TEST(CommandLine, TokenConsumesOneWhitespace) {
   String rest(u"a  b");
-  EXPECT_EQ(Text(NextToken(rest)), u"a");
-  EXPECT_EQ(Text(rest), u" b");
+  EXPECT_EQ(Text16(NextToken(rest)), u"a");
+  EXPECT_EQ(Text16(rest), u" b");
 }
 
 TEST(CommandLine, RestDropsTheProgramPath) {
@@ -79,7 +76,7 @@ TEST(CommandLine, RestDropsTheProgramPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(c.line)));
-    EXPECT_EQ(Text(CommandLineRest(String(c.line))), c.rest);
+    EXPECT_EQ(Text16(CommandLineRest(String(c.line))), c.rest);
   }
 }
 
@@ -93,7 +90,7 @@ TEST(CommandLine, RebuiltFromArguments) {
       u"tab\there", u"caf\u00e9.wav", u"\"",          u"a\"\"b"};
   const std::string block = Block(arguments);
   const String line = BuildCommandLine(block.data(), static_cast<int32_t>(block.size()));
-  EXPECT_EQ(Text(line),
+  EXPECT_EQ(Text16(line),
             u"/usr/local/bin/korven /q5 -nologo \"my song.wav\" \"\" \"say \"\"hi\"\"\" "
             u"\"tab\there\" caf\u00e9.wav \"\"\"\" \"a\"\"\"\"b\"");
   String rest = CommandLineRest(line);
@@ -101,7 +98,7 @@ TEST(CommandLine, RebuiltFromArguments) {
     SCOPED_TRACE(testing::PrintToString(argument));
     String token = NextToken(rest);
     token.TrimUnquoteW();
-    EXPECT_EQ(Text(token), argument);
+    EXPECT_EQ(Text16(token), argument);
   }
   EXPECT_TRUE(rest.IsEmpty());
 }
@@ -109,7 +106,8 @@ TEST(CommandLine, RebuiltFromArguments) {
 TEST(CommandLine, ReadCommandLineDropsTheProgramPath) {
   // This test binary runs without arguments or with its own options only.
   const String rest = ReadCommandLine();
-  EXPECT_TRUE(rest.IsEmpty() || rest.StartsWithW(u"--gtest")) << testing::PrintToString(Text(rest));
+  EXPECT_TRUE(rest.IsEmpty() || rest.StartsWithW(u"--gtest"))
+      << testing::PrintToString(Text16(rest));
 }
 
 TEST(CommandLine, IsSwitch) {
@@ -135,7 +133,7 @@ TEST(CommandLine, IsSwitch) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(c.token)));
     String token(c.token);
     EXPECT_EQ(IsSwitch(token), c.isSwitch);
-    EXPECT_EQ(Text(token), c.after);
+    EXPECT_EQ(Text16(token), c.after);
   }
 }
 
@@ -166,7 +164,7 @@ TEST(CommandLine, SwitchNamesAndValues) {
   EXPECT_FALSE(strict.EqualsW(u"0"));
   String other(u"stereo");
   EXPECT_FALSE(other.RemovePrefixNoCaseW(u"strict"));
-  EXPECT_EQ(Text(other), u"stereo");
+  EXPECT_EQ(Text16(other), u"stereo");
 }
 
 TEST(CommandLine, ParseRange) {
@@ -218,7 +216,7 @@ TEST(CommandLine, TrimUnquoteCleansFileArguments) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(c.token)));
     String token(c.token);
     token.TrimUnquoteW();
-    EXPECT_EQ(Text(token), c.cleaned);
+    EXPECT_EQ(Text16(token), c.cleaned);
   }
 }
 

@@ -10,15 +10,10 @@
 #include "encoder/encoder_engine.h"
 #include "tests/korven_process.h"
 #include "tests/temp_dir.h"
+#include "tests/text_helpers.h"
 #include "tests/wav_writer.h"
 
 namespace {
-
-std::string Narrow(const String& text) {
-  std::string out;
-  for (int32_t i = 0; i < text.CountW(); ++i) out.push_back(static_cast<char>(text.CharAtW(i)));
-  return out;
-}
 
 // Every field of the options as one line, so that a table row states only what differs from
 // the defaults and a wrong extra field shows too.

@@ -1,4 +1,5 @@
 #include "core/string.h"
+#include "tests/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,6 @@
 #include <string>
 
 namespace {
-
-std::u16string W(const String& s) {
-  return std::u16string(s.TextW(), s.CountW());
-}
-std::string A(const String& s) {
-  return std::string(s.TextA(), s.length);
-}
 
 // The two zero bytes after the text, whatever happened before.
 void ExpectTerminated(const String& s) {
@@ -91,7 +85,7 @@ TEST(String, RemovingAtTheEndKeepsTheBufferInTheMiddleGivesItBack) {
   EXPECT_EQ(s.capacity, grown);
   s.AssignA("short");  // assignment splices the whole string
   EXPECT_EQ(s.capacity, grown);
-  EXPECT_EQ(A(s), "short");
+  EXPECT_EQ(Bytes(s), "short");
 
   String middle(big.c_str());
   middle.DeleteW(10, 1400);  // 2800 bytes from the middle
@@ -104,13 +98,13 @@ TEST(String, ExactSizing) {
   String s("0123456789");
   s.SetExactLength(4);
   EXPECT_EQ(s.capacity, 6);
-  EXPECT_EQ(A(s), "0123");
+  EXPECT_EQ(Bytes(s), "0123");
   String t;
   t.AppendA("abc");
   t.AssignExact(s);
   EXPECT_EQ(t.capacity, 6);
   t.AssignExactA(t.data + 1, 2);  // its own text
-  EXPECT_EQ(A(t), "12");
+  EXPECT_EQ(Bytes(t), "12");
   EXPECT_EQ(t.capacity, 4);
   String wide;
   ASSERT_TRUE(FromCodePage("h\xC3\xA9llo", kToTerminator, wide, kAnsiCodePage));
@@ -126,32 +120,32 @@ TEST(String, TrySetLengthAndSpliceRefusals) {
   for (const Case& c : refused) {
     SCOPED_TRACE(testing::Message() << c.pos << "," << c.remove << "," << c.insert);
     EXPECT_FALSE(s.Splice(c.pos, c.remove, c.insert));
-    EXPECT_EQ(A(s), "abc");
+    EXPECT_EQ(Bytes(s), "abc");
   }
   EXPECT_TRUE(s.Splice(1, 100, 0));  // clamped to what follows
-  EXPECT_EQ(A(s), "a");
+  EXPECT_EQ(Bytes(s), "a");
 }
 
 TEST(String, SelfReferencingArguments) {
   String s("hello world");
   s.AssignA(s.data + 6, 5);
-  EXPECT_EQ(A(s), "world");
+  EXPECT_EQ(Bytes(s), "world");
   s.AppendA(s);
-  EXPECT_EQ(A(s), "worldworld");
+  EXPECT_EQ(Bytes(s), "worldworld");
   // The inserted text lies after the insertion point, in the part that the splice moves.
   s.AssignA("abcdef");
   s.ReplaceBytes(1, 1, s.data + 4, 2);
-  EXPECT_EQ(A(s), "aefcdef");
+  EXPECT_EQ(Bytes(s), "aefcdef");
 
   String w(u"abcd");
   w.InsertW(w.DataW() + 2, 0);
-  EXPECT_EQ(W(w), u"cdabcd");
+  EXPECT_EQ(Text16(w), u"cdabcd");
   w.AppendListW(w.DataW() + 4, u"-", w.DataW());
-  EXPECT_EQ(W(w), u"cdabcdcd-cdabcd");
+  EXPECT_EQ(Text16(w), u"cdabcdcd-cdabcd");
   String x("one");
   const char* list[] = {"<", x.data, ">", nullptr};
   x.AssignConcatA(list);
-  EXPECT_EQ(A(x), "<one>");
+  EXPECT_EQ(Bytes(x), "<one>");
 }
 
 TEST(String, SixteenBitOperationsIgnoreAnOddTrailingByte) {
@@ -168,39 +162,39 @@ TEST(String, SixteenBitOperationsIgnoreAnOddTrailingByte) {
 TEST(String, AssignmentForms) {
   String s;
   s.AssignBoundedA("abc\0def", 7);
-  EXPECT_EQ(A(s), "abc");
+  EXPECT_EQ(Bytes(s), "abc");
   s.AssignBoundedA("abcdef", 2);
-  EXPECT_EQ(A(s), "ab");
+  EXPECT_EQ(Bytes(s), "ab");
   s.AssignA("xyz", 0);
   EXPECT_EQ(s.data, nullptr);
   s.AssignSwappedW(u"\x4100\x4200");
-  EXPECT_EQ(W(s), u"AB");
+  EXPECT_EQ(Text16(s), u"AB");
   s.AssignSwappedW(s.DataW(), s.CountW());  // in place
-  EXPECT_EQ(W(s), u"\x4100\x4200");
+  EXPECT_EQ(Text16(s), u"\x4100\x4200");
   String wide(u"A\x0142\x00E9");
   s.NarrowFromW(wide);
-  EXPECT_EQ(A(s), "AB\xE9");
+  EXPECT_EQ(Bytes(s), "AB\xE9");
   s.WidenInPlace();
-  EXPECT_EQ(W(s), u"AB\x00E9");
+  EXPECT_EQ(Text16(s), u"AB\x00E9");
   s.NarrowInPlace();
-  EXPECT_EQ(A(s), "AB\xE9");
+  EXPECT_EQ(Bytes(s), "AB\xE9");
   const char* list[] = {"ab", "", "cd", nullptr};
   String c;
   c.AssignConcatA(list);
-  EXPECT_EQ(A(c), "abcd");
+  EXPECT_EQ(Bytes(c), "abcd");
   EXPECT_EQ(c.capacity, 1028);  // grown to the total plus 1,024
   c.AppendIntA(-2147483647 - 1);
-  EXPECT_EQ(A(c), "abcd-2147483648");
+  EXPECT_EQ(Bytes(c), "abcd-2147483648");
 
   String moved(u"text");
   String target("old");
   target.MoveFrom(moved);
-  EXPECT_EQ(W(target), u"text");
+  EXPECT_EQ(Text16(target), u"text");
   EXPECT_EQ(moved.data, nullptr);
   char* heap = static_cast<char*>(malloc(3));
   memcpy(heap, "xyz", 3);
   target.Adopt(heap, 3);
-  EXPECT_EQ(A(target), "xyz");
+  EXPECT_EQ(Bytes(target), "xyz");
   EXPECT_EQ(target.capacity, 5);
   ExpectTerminated(target);
 }
@@ -208,15 +202,15 @@ TEST(String, AssignmentForms) {
 TEST(String, InsertDeleteAndConditionalEdits) {
   String s("abcdef");
   EXPECT_EQ(s.InsertA(1, 2, "XYZ"), 3);
-  EXPECT_EQ(A(s), "aXYZdef");
+  EXPECT_EQ(Bytes(s), "aXYZdef");
   EXPECT_EQ(s.InsertA(8, 0, "X"), 0);
 
   String w(u"hello");
   EXPECT_TRUE(w.InsertW(u"XYZ", 1, 2));
-  EXPECT_EQ(W(w), u"hXYello");
+  EXPECT_EQ(Text16(w), u"hXYello");
   EXPECT_EQ(w.DeleteW(1, 2), 4);
   EXPECT_EQ(w.DeleteW(3, 100), 4);
-  EXPECT_EQ(W(w), u"hel");
+  EXPECT_EQ(Text16(w), u"hel");
   EXPECT_EQ(w.DropHeadW(0), 0);
   EXPECT_EQ(w.DropHeadW(1), 2);
   EXPECT_EQ(w.DropTailW(5), 4);
@@ -225,12 +219,12 @@ TEST(String, InsertDeleteAndConditionalEdits) {
   String p("path");
   EXPECT_FALSE(p.PrependByteA('p'));
   EXPECT_TRUE(p.PrependByteA('|'));
-  EXPECT_EQ(A(p), "|path");
+  EXPECT_EQ(Bytes(p), "|path");
   EXPECT_TRUE(p.RemovePrefixA("|p"));
   EXPECT_FALSE(p.RemoveSuffixA("xx"));
   EXPECT_TRUE(p.RemoveSuffixA("th"));
   EXPECT_TRUE(p.RemoveLastByteA('a'));
-  EXPECT_EQ(A(p), "");
+  EXPECT_EQ(Bytes(p), "");
   EXPECT_FALSE(p.RemoveLastByteA(0));
 
   String line;
@@ -240,7 +234,7 @@ TEST(String, InsertDeleteAndConditionalEdits) {
   EXPECT_FALSE(line.AppendLineBreakA());
   line.AssignA("x");
   EXPECT_TRUE(line.AppendLineBreakA());
-  EXPECT_EQ(A(line), "x\r\n");
+  EXPECT_EQ(Bytes(line), "x\r\n");
 
   String f(u"-x");
   EXPECT_TRUE(f.RemoveFirstCharInW(u"/-"));
@@ -262,15 +256,15 @@ TEST(String, RemoveSuffixAndPrefixIgnoringCase) {
                         {u"x.wav", u"", false, u"x.wav"}};
   for (const Case& c : cases) {
     String s(c.text);
-    EXPECT_EQ(s.RemoveSuffixNoCaseW(c.suffix), c.removed) << testing::PrintToString(W(s));
-    EXPECT_EQ(W(s), c.after);
+    EXPECT_EQ(s.RemoveSuffixNoCaseW(c.suffix), c.removed) << testing::PrintToString(Text16(s));
+    EXPECT_EQ(Text16(s), c.after);
   }
   String s(u"/Range128");
   EXPECT_TRUE(s.RemovePrefixNoCaseW(u"/RANGE"));
-  EXPECT_EQ(W(s), u"128");
+  EXPECT_EQ(Text16(s), u"128");
   EXPECT_FALSE(s.RemoveSuffixW(u"2"));
   EXPECT_TRUE(s.RemoveSuffixW(u"28"));
-  EXPECT_EQ(W(s), u"1");
+  EXPECT_EQ(Text16(s), u"1");
 }
 
 TEST(String, StripQuotes) {
@@ -286,12 +280,12 @@ TEST(String, StripQuotes) {
                         {u"x", false, u"x"}};
   for (const Case& c : cases) {
     String s(c.text);
-    EXPECT_EQ(s.StripQuotesW(u'"'), c.changed) << testing::PrintToString(W(s));
-    EXPECT_EQ(W(s), c.after);
+    EXPECT_EQ(s.StripQuotesW(u'"'), c.changed) << testing::PrintToString(Text16(s));
+    EXPECT_EQ(Text16(s), c.after);
   }
   String path(u"  \" /a b/c.wav \"\t");
   path.TrimUnquoteW();
-  EXPECT_EQ(W(path), u"/a b/c.wav");
+  EXPECT_EQ(Text16(path), u"/a b/c.wav");
 }
 
 TEST(String, TakeLine) {
@@ -309,8 +303,8 @@ TEST(String, TakeLine) {
     String s(c.text);
     String line("junk");
     EXPECT_TRUE(s.TakeLineW(line));
-    EXPECT_EQ(W(line), c.line);
-    EXPECT_EQ(W(s), c.rest);
+    EXPECT_EQ(Text16(line), c.line);
+    EXPECT_EQ(Text16(s), c.rest);
   }
   String empty;
   String line("junk");
@@ -320,21 +314,21 @@ TEST(String, TakeLine) {
 
 TEST(String, TakeQuotedSplitAndTakeFirst) {
   String s(u"\"a\"\"b\" rest");
-  EXPECT_EQ(W(s.TakeQuotedW(u'"', 0)), u"a\"b");
-  EXPECT_EQ(W(s), u" rest");
-  EXPECT_EQ(W(s.TakeQuotedW(u'"', 0)), u"");  // no quote at the index: unchanged
-  EXPECT_EQ(W(s), u" rest");
+  EXPECT_EQ(Text16(s.TakeQuotedW(u'"', 0)), u"a\"b");
+  EXPECT_EQ(Text16(s), u" rest");
+  EXPECT_EQ(Text16(s.TakeQuotedW(u'"', 0)), u"");  // no quote at the index: unchanged
+  EXPECT_EQ(Text16(s), u" rest");
   String open(u"x\"unclosed");
-  EXPECT_EQ(W(open.TakeQuotedW(u'"', 1)), u"unclosed");
-  EXPECT_EQ(W(open), u"x");
+  EXPECT_EQ(Text16(open.TakeQuotedW(u'"', 1)), u"unclosed");
+  EXPECT_EQ(Text16(open), u"x");
 
   String list(u"a;b");
   String piece;
   EXPECT_TRUE(list.SplitAtCharW(piece, u';'));
-  EXPECT_EQ(W(piece), u"a");
-  EXPECT_EQ(W(list), u"b");
+  EXPECT_EQ(Text16(piece), u"a");
+  EXPECT_EQ(Text16(list), u"b");
   EXPECT_FALSE(list.SplitAtCharW(piece, u';'));
-  EXPECT_EQ(W(piece), u"b");
+  EXPECT_EQ(Text16(piece), u"b");
   EXPECT_EQ(list.length, 0);
   EXPECT_EQ(list.TakeFirstCharW(), 0);
 }
@@ -343,35 +337,35 @@ TEST(String, Extraction) {
   String s(u"0123456789");
   String out;
   EXPECT_TRUE(s.MidW(out, 3, 8));
-  EXPECT_EQ(W(out), u"89");
+  EXPECT_EQ(Text16(out), u"89");
   EXPECT_FALSE(s.MidW(out, 3, 10));
   EXPECT_EQ(out.data, nullptr);
-  EXPECT_EQ(W(s.SubstringW(-2, 3)), u"012");
+  EXPECT_EQ(Text16(s.SubstringW(-2, 3)), u"012");
   EXPECT_TRUE(s.ExtractW(out, 2, 3));
-  EXPECT_EQ(W(out), u"234");
-  EXPECT_EQ(W(s), u"0156789");
+  EXPECT_EQ(Text16(out), u"234");
+  EXPECT_EQ(Text16(s), u"0156789");
   EXPECT_TRUE(s.MidW(s, 2, 1));  // into itself
-  EXPECT_EQ(W(s), u"15");
+  EXPECT_EQ(Text16(s), u"15");
   String a("abcdef");
   EXPECT_TRUE(a.KeepRangeA(2, 3));
-  EXPECT_EQ(A(a), "cde");
+  EXPECT_EQ(Bytes(a), "cde");
   ExpectTerminated(a);
   String w(u"abcdef");
   EXPECT_TRUE(w.KeepRangeW(4, 10));
-  EXPECT_EQ(W(w), u"ef");
+  EXPECT_EQ(Text16(w), u"ef");
 }
 
 TEST(String, Trimming) {
   String a(" \t x y \r\n");
   EXPECT_EQ(a.TrimLeftA(), 3);
   EXPECT_EQ(a.TrimRightA(), 3);
-  EXPECT_EQ(A(a), "x y");
+  EXPECT_EQ(Bytes(a), "x y");
   EXPECT_EQ(a.TrimLeftA("xy"), 1);
-  EXPECT_EQ(A(a), " y");
+  EXPECT_EQ(Bytes(a), " y");
   String w(u"--a--");
   EXPECT_EQ(w.TrimLeftW(u"-"), 2);
   EXPECT_EQ(w.TrimRightW(u"-"), 2);
-  EXPECT_EQ(W(w), u"a");
+  EXPECT_EQ(Text16(w), u"a");
   EXPECT_EQ(w.TrimRightW(u"a"), 1);
   EXPECT_EQ(w.TrimRightW(u"a"), 0);
 }
@@ -394,7 +388,7 @@ TEST(String, AccessAndSync) {
   w.DataW()[1] = u'i';
   w.DataW()[2] = 0;
   EXPECT_EQ(w.SyncLengthW(), 2);
-  EXPECT_EQ(W(w), u"hi");
+  EXPECT_EQ(Text16(w), u"hi");
   ExpectTerminated(w);
   String none;
   EXPECT_EQ(none.SyncLengthW(), 0);
@@ -403,7 +397,7 @@ TEST(String, AccessAndSync) {
 TEST(String, CaseFoldingAndComparison) {
   String s(u"\x00C0\x00C9\x0178\x00D7");
   EXPECT_EQ(s.ToLowerW(), 3);
-  EXPECT_EQ(W(s), u"\x00E0\x00E9\x00FF\x00D7");
+  EXPECT_EQ(Text16(s), u"\x00E0\x00E9\x00FF\x00D7");
   EXPECT_EQ(ToUpperCharW(0xFF), 0x178);
   EXPECT_EQ(ToUpperCharW(0xF7), 0xF7);
 
@@ -432,7 +426,7 @@ TEST(String, CaseFoldingAndComparison) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count);
     EXPECT_EQ(String(c.string).CompareNoCaseW(c.text, c.count), c.result)
-        << testing::PrintToString(W(String(c.string)));
+        << testing::PrintToString(Text16(String(c.string)));
   }
   EXPECT_EQ(String().CompareNoCaseW(u"x"), -1);
 
@@ -472,7 +466,7 @@ TEST(StringCodePage, FromCodePage) {
     int32_t bytes = c.codePage >= 1200 && c.codePage <= 1201 ? 4 : kToTerminator;
     String out("junk");
     EXPECT_TRUE(FromCodePage(c.bytes, bytes, out, c.codePage));
-    EXPECT_EQ(W(out), c.text);
+    EXPECT_EQ(Text16(out), c.text);
     EXPECT_EQ(out.capacity, out.length + 2);
   }
   String out("junk");
@@ -504,12 +498,12 @@ TEST(StringCodePage, ToCodePage) {
     SCOPED_TRACE(c.bytes);
     String out;
     EXPECT_TRUE(ToCodePage(c.text.c_str(), kToTerminator, out, c.codePage, "?", false));
-    EXPECT_EQ(A(out), c.bytes);
+    EXPECT_EQ(Bytes(out), c.bytes);
     EXPECT_EQ(out.capacity, out.length + 2);
   }
   String self(u"\x00E9");
   EXPECT_TRUE(ToCodePage(self.DataW(), 1, self, kAnsiCodePage, "?", false));
-  EXPECT_EQ(A(self), "\xC3\xA9");
+  EXPECT_EQ(Bytes(self), "\xC3\xA9");
 }
 
 }  // namespace

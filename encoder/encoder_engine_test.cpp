@@ -13,17 +13,11 @@
 
 #include "encoder/riff_test_bytes.h"
 #include "tests/temp_dir.h"
+#include "tests/text_helpers.h"
 
 using namespace riff_test;
 
 namespace {
-
-std::u16string Wide(const std::string& text) {
-  return std::u16string(text.begin(), text.end());
-}
-std::string Narrow(const String& text) {
-  return std::string(text.TextW(), text.TextW() + text.CountW());
-}
 
 std::string Samples16(std::initializer_list<int16_t> values) {
   std::string bytes;
@@ -98,7 +92,7 @@ class EncoderEngineFake : public testing::Test {
 
   // Writes a WAV file and encodes it to its default target; returns the result.
   int32_t Encode(const std::string& wav, const std::string& name = "s.wav") {
-    std::u16string source = Wide(dir.Write(name, wav));
+    std::u16string source = Widen(dir.Write(name, wav));
     target.Clear();
     return encoder.EncodeFile(source.c_str(), target);
   }
@@ -282,7 +276,7 @@ TEST_F(EncoderEngineFake, StepsProgressAndInfoTag) {
   encoder.settings.SetProgress(LogProgress, 42);
   engine_.samplesPerChunk = 4;  // 8 bytes of 16-bit data per chunk
   ASSERT_EQ(0, Encode(Wav(1, 2, 44100, 16, Samples16({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))));
-  EXPECT_EQ(Narrow(String(Wide(dir.File("s.mp3")).c_str())), Narrow(target));
+  EXPECT_EQ(Narrow(String(Widen(dir.File("s.mp3")).c_str())), Narrow(target));
   EXPECT_EQ((std::vector<uint32_t>{4, 4, 2}), engine_.chunks);
   EXPECT_EQ((std::vector<std::string>{"init", "encode", "encode", "encode", "deinit", "close",
                                       "infotag"}),
@@ -369,8 +363,8 @@ TEST_F(EncoderEngineFake, SourceAndTargetFailures) {
     std::string source = dir.File("s.wav");
     unlink(source.c_str());
     if (!c.file.empty()) dir.Write("s.wav", c.file);
-    std::u16string path = Wide(source);
-    target.AssignW(Wide(c.target).c_str());
+    std::u16string path = Widen(source);
+    target.AssignW(Widen(c.target).c_str());
     EXPECT_EQ(c.code, encoder.EncodeFile(path.c_str(), target));
     EXPECT_TRUE(engine_.calls.empty());
     EXPECT_EQ(c.file, ScopedTempDir::Read(source));  // the source is untouched
@@ -385,13 +379,13 @@ TEST_F(EncoderEngineFake, WavSourceCalledMp3IsNotOverwritten) {
   // A hard link is the same file too.
   ASSERT_EQ(0, link(dir.File("x.mp3").c_str(), dir.File("y.mp3").c_str()));
   target.AssignW(u"y.mp3");
-  std::u16string source = Wide(dir.File("x.mp3"));
+  std::u16string source = Widen(dir.File("x.mp3"));
   EXPECT_EQ(6, encoder.EncodeFile(source.c_str(), target));
   EXPECT_EQ(wav, ScopedTempDir::Read(dir.File("x.mp3")));
 }
 
 TEST_F(EncoderEngineFake, WriteFailureGivesCode7) {
-  std::u16string source = Wide(dir.Write("s.wav", Wav(1, 2, 44100, 16, Samples16({1, 2}))));
+  std::u16string source = Widen(dir.Write("s.wav", Wav(1, 2, 44100, 16, Samples16({1, 2}))));
   // No file may grow past 0 bytes, so the first MP3 bytes cannot be written.
   rlimit saved;
   ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
@@ -422,8 +416,8 @@ TEST_F(EncoderEngineFake, TargetNaming) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source + " -> " + c.target);
-    std::u16string source = Wide(dir.Write(c.source, wav));
-    target.AssignW(Wide(c.target).c_str());
+    std::u16string source = Widen(dir.Write(c.source, wav));
+    target.AssignW(Widen(c.target).c_str());
     ASSERT_EQ(0, encoder.EncodeFile(source.c_str(), target));
     EXPECT_EQ(dir.File(c.expected), Narrow(target));
     EXPECT_EQ("CF", ScopedTempDir::Read(dir.File(c.expected)));

@@ -9,14 +9,11 @@
 #include "encoder/riff_test_bytes.h"
 #include "engine/engine_test_support.h"
 #include "tests/temp_dir.h"
+#include "tests/text_helpers.h"
 
 using namespace riff_test;
 
 namespace {
-
-std::u16string Wide(const std::string& text) {
-  return std::u16string(text.begin(), text.end());
-}
 
 std::string Library(const char* name) {
   return std::string(KORVEN_BIN_DIR "/") + name;
@@ -79,7 +76,7 @@ TEST(EncoderLibrary, LoadResults) {
     EXPECT_STREQ(c.version, encoder.VersionText().TextA());
     if (c.load != 0) {
       ScopedTempDir dir;
-      std::u16string source = Wide(dir.Write("s.wav", Wav(1, 2, 44100, 16, "abcd")));
+      std::u16string source = Widen(dir.Write("s.wav", Wav(1, 2, 44100, 16, "abcd")));
       String target;
       EXPECT_EQ(c.load, encoder.EncodeFile(source.c_str(), target));
       EXPECT_EQ(-1, access(dir.File("s.mp3").c_str(), F_OK));
@@ -93,7 +90,7 @@ TEST(EncoderLibrary, LoadResults) {
 
 TEST(EncoderLibrary, EncodesAWavFileToMp3) {
   ScopedTempDir dir;
-  std::u16string source = Wide(dir.Write("tone.wav", Wav(1, 2, 44100, 16, Bytes(Tone()))));
+  std::u16string source = Widen(dir.Write("tone.wav", Wav(1, 2, 44100, 16, Bytes(Tone()))));
   EncoderEngine encoder;
   String target;
   ASSERT_EQ(0, encoder.EncodeFile(source.c_str(), target));
@@ -118,9 +115,9 @@ TEST(EncoderLibrary, WiderSamplesEncodeLikeTheir16BitValues) {
   ScopedTempDir dir;
   EncoderEngine encoder;
   String target;
-  ASSERT_EQ(
-      0, encoder.EncodeFile(Wide(dir.Write("ref.wav", Wav(1, 2, 44100, 16, Bytes(Tone())))).c_str(),
-                            target));
+  ASSERT_EQ(0,
+            encoder.EncodeFile(
+                Widen(dir.Write("ref.wav", Wav(1, 2, 44100, 16, Bytes(Tone())))).c_str(), target));
   const std::string reference = ScopedTempDir::Read(dir.File("ref.mp3"));
   struct Case {
     const char* name;
@@ -137,7 +134,7 @@ TEST(EncoderLibrary, WiderSamplesEncodeLikeTheir16BitValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::u16string source =
-        Wide(dir.Write("wide.wav", Riff(Chunk("fmt ", c.fmt) + Chunk("data", c.data))));
+        Widen(dir.Write("wide.wav", Riff(Chunk("fmt ", c.fmt) + Chunk("data", c.data))));
     target.Clear();
     ASSERT_EQ(0, encoder.EncodeFile(source.c_str(), target));
     EXPECT_TRUE(ScopedTempDir::Read(dir.File("wide.mp3")) == reference);
@@ -149,7 +146,7 @@ TEST(EncoderLibrary, WithoutInfoTagEntryTheHeaderIsStillWritten) {
   std::string path = Library("lame_enc_no_infotag.so");
   EncoderEngine encoder(path.c_str());
   String target;
-  std::u16string source = Wide(dir.Write("tone.wav", Wav(1, 2, 44100, 16, Bytes(Tone()))));
+  std::u16string source = Widen(dir.Write("tone.wav", Wav(1, 2, 44100, 16, Bytes(Tone()))));
   ASSERT_EQ(0, encoder.EncodeFile(source.c_str(), target));
   std::string mp3 = ScopedTempDir::Read(dir.File("tone.mp3"));
   std::vector<engine_test::Frame> frames = engine_test::Frames(mp3);

@@ -7,14 +7,11 @@
 
 #include "encoder/riff_test_bytes.h"
 #include "tests/temp_dir.h"
+#include "tests/text_helpers.h"
 
 using namespace riff_test;
 
 namespace {
-
-std::u16string Wide(const std::string& path) {
-  return std::u16string(path.begin(), path.end());
-}
 
 // Every byte the source delivers from its data chunk, read in pieces of 3.
 std::string ReadAll(WaveSource& source) {
@@ -61,7 +58,7 @@ TEST(WaveSource, ChunkLayouts) {
   ScopedTempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::u16string path = Wide(dir.Write("t.wav", c.file));
+    std::u16string path = Widen(dir.Write("t.wav", c.file));
     WaveFormat format;
     EXPECT_EQ(c.queried, QueryFormat(path.c_str(), format));
     WaveSource source;
@@ -89,7 +86,7 @@ TEST(WaveSource, FormatRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::u16string path =
-        Wide(dir.Write("t.wav", Riff(Chunk("fmt ", c.fmt) + Chunk("data", kAudio))));
+        Widen(dir.Write("t.wav", Riff(Chunk("fmt ", c.fmt) + Chunk("data", kAudio))));
     WaveFormat queried;
     ASSERT_TRUE(QueryFormat(path.c_str(), queried));
     EXPECT_EQ(c.tag, queried.formatTag);
@@ -109,7 +106,7 @@ TEST(WaveSource, FormatRecords) {
 
 TEST(WaveSource, ReadsOnlyInsideTheData) {
   ScopedTempDir dir;
-  std::u16string path = Wide(dir.Write("t.wav", Riff(kFmt + Chunk("data", "0123456789"))));
+  std::u16string path = Widen(dir.Write("t.wav", Riff(kFmt + Chunk("data", "0123456789"))));
   WaveSource source;
   char buffer[16];
   EXPECT_EQ(0, source.readSome(buffer, 4));
@@ -130,7 +127,7 @@ TEST(WaveSource, ReadsOnlyInsideTheData) {
 
 TEST(WaveSource, MissingFileFailsToOpen) {
   ScopedTempDir dir;
-  std::u16string path = Wide(dir.File("missing.wav"));
+  std::u16string path = Widen(dir.File("missing.wav"));
   WaveSource source;
   EXPECT_EQ(1, source.Open(path.c_str()));
   EXPECT_FALSE(source.IsOpen());

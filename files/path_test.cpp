@@ -5,15 +5,12 @@
 #include <string>
 
 #include "files/test_text.h"
+#include "tests/text_helpers.h"
 
 namespace {
 
 constexpr PathStyle kWin = PathStyle::kWindows;
 constexpr PathStyle kLin = PathStyle::kLinux;
-
-std::u16string Str(const String& s) {
-  return std::u16string(s.TextW(), s.CountW());
-}
 
 TEST(Path, ExtensionsInBothStyles) {
   struct Case {
@@ -60,7 +57,7 @@ TEST(Path, ChangeExtension) {
     SCOPED_TRACE(U8(String(c.path)));
     String path(c.path);
     ChangeExtension(path, c.ext, c.style);
-    EXPECT_EQ(Str(path), c.result);
+    EXPECT_EQ(Text16(path), c.result);
   }
 }
 
@@ -86,8 +83,8 @@ TEST(Path, FolderAndNameParts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(U8(String(c.path)));
-    EXPECT_EQ(Str(FolderOf(String(c.path), c.style)), c.folder);
-    EXPECT_EQ(Str(NameOf(String(c.path), c.style)), c.name);
+    EXPECT_EQ(Text16(FolderOf(String(c.path), c.style)), c.folder);
+    EXPECT_EQ(Text16(NameOf(String(c.path), c.style)), c.name);
   }
 }
 
@@ -110,7 +107,7 @@ TEST(Path, JoinPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(U8(String(c.folder)) + " + " + U8(String(c.name)));
-    EXPECT_EQ(Str(JoinPathW(String(c.folder), String(c.name), c.style)), c.joined);
+    EXPECT_EQ(Text16(JoinPathW(String(c.folder), String(c.name), c.style)), c.joined);
   }
   EXPECT_EQ(Bytes(JoinPathA("/m", "a.wav", kLin)), "/m/a.wav");
   EXPECT_EQ(Bytes(JoinPathA("|/m\xC3\xA4", "a.wav", kLin)), "|/m\xC3\xA4/a.wav");
@@ -160,7 +157,7 @@ TEST(Path, MakeAbsolute) {
     SCOPED_TRACE(U8(String(c.path)) + " against " + U8(String(c.base)));
     String path(c.path);
     EXPECT_EQ(MakeAbsolute(path, String(c.base), c.style), c.changed);
-    EXPECT_EQ(Str(path), c.result);
+    EXPECT_EQ(Text16(path), c.result);
   }
 }
 
@@ -190,7 +187,7 @@ TEST(Path, NormalizeDots) {
     SCOPED_TRACE(U8(String(c.path)));
     String path(c.path);
     EXPECT_EQ(NormalizeDots(path, c.style), c.changed);
-    EXPECT_EQ(Str(path), c.result);
+    EXPECT_EQ(Text16(path), c.result);
   }
 }
 

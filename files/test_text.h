@@ -5,6 +5,7 @@
 
 #include "core/string.h"
 #include "files/path_text.h"
+#include "tests/text_helpers.h"
 
 // 16-bit text from UTF-8.
 inline String W(const std::string& utf8) {
@@ -13,8 +14,4 @@ inline String W(const std::string& utf8) {
 // UTF-8 of 16-bit text.
 inline std::string U8(const String& wide) {
   return PathUtf8(wide).TextA();
-}
-// The bytes of a String.
-inline std::string Bytes(const String& s) {
-  return std::string(s.TextA(), s.length);
 }
