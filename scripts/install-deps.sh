@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config googletest libgtest-dev libgmock-dev
           libmp3lame-dev libflac-dev libflac++-dev libtag1-dev lame mpg123 libmpg123-dev
-          python3 time)
+          python3 time ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
