@@ -9,7 +9,7 @@ for kind in plain asan; do
   echo "== $kind build"
   scripts/build.sh "$kind"
   echo "== $kind tests"
-  UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "build/$kind" -j "$(nproc)" --output-on-failure || status=1
+  # The test binary runs every test in one process; failures are listed at its end.
+  UBSAN_OPTIONS=print_stacktrace=1 "build/$kind/bin/korven_tests" --gtest_brief=1 || status=1
 done
 exit $status

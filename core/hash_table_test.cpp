@@ -148,7 +148,6 @@ void PrintToStderr(const char* message) {
 }
 
 TEST(HashTableDeathTest, UnkeyedAddingIsAnInternalFatalError) {
-  SetFatalHookA(PrintToStderr);
   StringSet set(81);
   bool flag = true;
   StringSet other(3);
@@ -168,7 +167,13 @@ TEST(HashTableDeathTest, UnkeyedAddingIsAnInternalFatalError) {
       [&] { set.buckets.DetachLast(); },
   };
   for (const auto& operation : refused) {
-    EXPECT_EXIT(operation(), testing::ExitedWithCode(1),
+    // The hook is installed in the dying child only, so later tests see the process's own.
+    EXPECT_EXIT(
+        {
+          SetFatalHookA(PrintToStderr);
+          operation();
+        },
+        testing::ExitedWithCode(1),
                 "^Internal Fatal Error\r\nModule: vx_core\r\nLine: [0-9]+$");
   }
   set.AppendCopies(flag, 0);  // no copies asked for: nothing refused
@@ -176,9 +181,13 @@ TEST(HashTableDeathTest, UnkeyedAddingIsAnInternalFatalError) {
 }
 
 TEST(HashTableDeathTest, BucketArrayChecksItsIndex) {
-  SetFatalHookA(PrintToStderr);
   StringSet set(81);
-  EXPECT_EXIT(set.buckets.GetAt(81), testing::ExitedWithCode(1),
+  EXPECT_EXIT(
+      {
+        SetFatalHookA(PrintToStderr);
+        set.buckets.GetAt(81);
+      },
+      testing::ExitedWithCode(1),
               "^Vector<class List<Bucket<bool, String> >>\\[81\\]\r\nmax_index = 80$");
 }
 

@@ -273,15 +273,26 @@ void PrintToStderr(const char* message) {
 }
 
 TEST(VectorDeathTest, GetAtOutsideTheRangeNamesTheTypeIndexAndMaximum) {
-  SetFatalHookA(PrintToStderr);
   Vector<String> v;
   v.SetCount(3);
-  EXPECT_EXIT(v.GetAt(3), testing::ExitedWithCode(1),
-              "^Vector<class String>\\[3\\]\r\nmax_index = 2$");
-  EXPECT_EXIT(v.GetAt(-1), testing::ExitedWithCode(1),
-              "^Vector<class String>\\[-1\\]\r\nmax_index = 2$");
   Vector<int32_t> empty;
-  EXPECT_EXIT(empty[0], testing::ExitedWithCode(1), "^Vector<int>\\[0\\]\r\nmax_index = -1$");
+  const struct {
+    std::function<void()> access;
+    const char* shown;
+  } cases[] = {
+      {[&] { v.GetAt(3); }, "^Vector<class String>\\[3\\]\r\nmax_index = 2$"},
+      {[&] { v.GetAt(-1); }, "^Vector<class String>\\[-1\\]\r\nmax_index = 2$"},
+      {[&] { (void)empty[0]; }, "^Vector<int>\\[0\\]\r\nmax_index = -1$"},
+  };
+  for (const auto& c : cases) {
+    // The hook is installed in the dying child only, so later tests see the process's own.
+    EXPECT_EXIT(
+        {
+          SetFatalHookA(PrintToStderr);
+          c.access();
+        },
+        testing::ExitedWithCode(1), c.shown);
+  }
 }
 
 TEST(Vector, SortsStringsIgnoringCaseThenExactly) {
