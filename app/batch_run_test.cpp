@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "tests/korven_process.h"
@@ -235,6 +237,41 @@ TEST(RunBatch, OneTargetForSeveralFilesResolvesAgainstEachSource) {
       c + "\r\n\r    \rMP3 encode successful.  T\r\n" + SizeLine(c, dir.File("out.mp3"));
   std::string out = Normalize(result.out);
   EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail);
+}
+
+bool HasInfoFrame(const std::string& path) {
+  std::string head = ScopedTempDir::Read(path).substr(0, 4096);
+  return head.find("Info") != std::string::npos || head.find("Xing") != std::string::npos;
+}
+
+TEST(RunBatch, NamesThatAreNotUtf8KeepTheirBytes) {
+  // Latin-1 names: found by name and by wildcard, written under the exact bytes, and shown as
+  // their Windows-1252 characters (here UTF-8 "\xC3\xA9" for the byte 0xE9).
+  ScopedTempDir dir;
+  std::string cafe = dir.Write("caf\xE9.wav", WavBytes({.frames = 4410}));
+  std::string shown = dir.File("caf\xC3\xA9.wav");
+  KorvenResult named = RunKorven({"/nologo", "caf\xE9.wav"}, "", dir.path());
+  EXPECT_EQ(named.exitCode, 0);
+  EXPECT_EQ(Normalize(named.out), shown + "\r\n\r    \rMP3 encode successful.  T\r\n" +
+                                      SizeLine(cafe, dir.File("caf\xE9.mp3")));
+  EXPECT_TRUE(HasInfoFrame(dir.File("caf\xE9.mp3")));
+
+  KorvenResult target = RunKorven({"/nologo", "*.wav",
+                                   "\xFC"
+                                   "ber.mp3"},
+                                  "", dir.path());
+  EXPECT_EQ(target.exitCode, 0);
+  EXPECT_EQ(target.out.find(shown + "\r\n"), 0u) << target.out;
+  EXPECT_TRUE(
+      HasInfoFrame(dir.File("\xFC"
+                            "ber.mp3")));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"caf\xE9.mp3", "caf\xE9.wav",
+                                             "\xFC"
+                                             "ber.mp3"}));
 }
 
 // A source long enough that a stop request arrives while it is being encoded.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/fatal.h"
+#include "files/path_text.h"
 #include "platform/process_arguments.h"
 
 namespace {
@@ -18,8 +19,8 @@ bool NeedsQuotes(const char* argument) {
 }
 
 void AppendArgument(String& line, const char* argument) {
-  String text;
-  FromCodePage(argument, static_cast<int32_t>(std::strlen(argument)), text, kAnsiCodePage);
+  // Arguments are mostly file names, so bytes that are not UTF-8 are kept as escapes.
+  String text = PathFromUtf8(argument);
   if (!NeedsQuotes(argument)) {
     line.AppendW(text);
     return;

@@ -488,7 +488,10 @@ TEST(StringCodePage, ToCodePage) {
       {u"a\xD800z", kAnsiCodePage, "a?z"},  // lone surrogate
       {u"\xDC00", kAnsiCodePage, "?"},
       {u"\xD83C\xDFB5", kAnsiCodePage, "\xF0\x9F\x8E\xB5"},
+      // An escaped byte of a file name shows as its Windows-1252 character.
+      {u"caf\xDCE9 \xDC80", kAnsiCodePage, "caf\xC3\xA9 \xE2\x82\xAC"},
       {u"a\xD800", kCodePageUtf8, "a\xEF\xBF\xBD"},
+      {u"\xDCE9", kCodePageUtf8, "\xEF\xBF\xBD"},
       {u"\x20AC\x00E9\x0142", 1252, "\x80\xE9?"},
       {u"\x00E9\x0142", 437, std::string("\x82?")},
       {u"ab", kCodePageUtf16Le, std::string("a\0b\0", 4)},

@@ -244,9 +244,8 @@ int32_t EncoderEngine::EncodeChunks(InputStream& source, int64_t total, const Wa
 }
 
 void EncoderEngine::WriteInfoTag(HBE_STREAM stream, const String& target) {
-  String shortPath = ShortPath(target);
-  String path;
-  ToCodePage(shortPath.TextW(), shortPath.CountW(), path, kAnsiCodePage, "?", false);
+  // The engine opens the file by its 8-bit path: the system's own bytes of the name.
+  String path = PathUtf8(ShortPath(target));
   if (entry_.beWriteInfoTag) {
     if (FileExistsA(path.TextA())) entry_.beWriteInfoTag(stream, path.TextA());
   } else {

@@ -1,7 +1,5 @@
 #include "files/file_finder.h"
 
-#include <cstring>
-
 #include "files/path.h"
 #include "files/path_text.h"
 #include "platform/system_error.h"
@@ -12,12 +10,6 @@ namespace {
 bool PassedOver(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return true;
   return name.find_first_of("/\"<>|*?;") != std::string::npos;
-}
-
-bool IsAscii(const std::string& text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
 }
 
 void FillTime(const platform::FileTime& time, bool utc, FileTimeFields& fields) {
@@ -70,8 +62,6 @@ bool FileFinder::deliver(bool found, platform::DirectoryEntry& raw, FileInfoW& e
   for (; found; found = search_.next(&raw)) {
     if (PassedOver(raw.name)) continue;
     Fill(raw, utcTimes_, entry);
-    // A name that is not valid UTF-8 has no 16-bit form that would find the file again.
-    if (!IsAscii(raw.name) && !(PathUtf8(entry.name) == String(raw.name.c_str()))) continue;
     FindDecision decision = callback_ ? callback_(entry, context_) : FindDecision::kTake;
     if (decision == FindDecision::kTake) return true;
     if (decision == FindDecision::kStop) {

@@ -30,13 +30,16 @@ TEST(FileFinder, ListsMatchesSortedAndPassesOverUnwritableNames) {
         "gt>.wav", "with space.wav", "\xC3\xA9t\xC3\xA9.wav", "c.flac", "noext", "latin\xE9.wav"})
     dir.Write(name, "x");
   std::filesystem::create_directory(dir.path() / "folder.wav");
-  std::vector<std::string> expected = {"A.WAV", "b.wav", "folder.wav/", "with space.wav",
-                                       "\xC3\xA9t\xC3\xA9.wav"};
+  // A name that is not UTF-8 is listed under its own bytes.
+  std::vector<std::string> expected = {"A.WAV",         "b.wav",          "folder.wav/",
+                                       "latin\xE9.wav", "with space.wav", "\xC3\xA9t\xC3\xA9.wav"};
   EXPECT_EQ(Find(dir.File("*.WAV")), expected);
   EXPECT_EQ(Find(dir.File("?.wav")), (std::vector<std::string>{"A.WAV", "b.wav"}));
   EXPECT_EQ(Find(dir.File("\xC3\x89T\xC3\x89.wav")),
             std::vector<std::string>{"\xC3\xA9t\xC3\xA9.wav"});
-  EXPECT_EQ(Find(dir.File("*.*")).size(), 7u);  // "noext" too
+  EXPECT_EQ(Find(dir.File("*.*")).size(), 8u);  // "noext" too
+  EXPECT_EQ(Find(dir.File("LATIN?.WAV")), std::vector<std::string>{"latin\xE9.wav"});
+  EXPECT_EQ(Find(dir.File("latin\xC3\xA9.wav")), std::vector<std::string>{});
   EXPECT_EQ(Find(dir.File("folder.wav/")), std::vector<std::string>{"folder.wav/"});
   EXPECT_TRUE(Find(dir.File("*.mp3")).empty());
   EXPECT_TRUE(Find(dir.File("a;b.wav")).empty());

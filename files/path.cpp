@@ -131,11 +131,7 @@ String JoinPathW(const String& folder, const String& name, PathStyle style) {
 String JoinPathA(const char* folder, const char* name, PathStyle style) {
   bool utf8 = (folder != nullptr && folder[0] == '|') || (name != nullptr && name[0] == '|');
   String joined = JoinPathW(PathWFromA(folder), PathWFromA(name), style);
-  if (!utf8) {
-    String narrow;
-    ToCodePage(joined.TextW(), joined.CountW(), narrow, kAnsiCodePage, "?", false);
-    return narrow;
-  }
+  if (!utf8) return PathUtf8(joined);  // the same bytes the parts were given in
   String marked("|");
   marked.AppendA(PathUtf8(joined));
   return marked;

@@ -114,6 +114,32 @@ TEST(Path, JoinPath) {
   EXPECT_EQ(Bytes(JoinPathA("/m", "|\xC3\xA4.wav", kLin)), "|/m/\xC3\xA4.wav");
 }
 
+TEST(PathText, NamesThatAreNotUtf8SurviveTheRoundTrip) {
+  struct Case {
+    const char* bytes;
+    std::u16string text;
+  } cases[] = {
+      {"caf\xE9.wav", u"caf\xDCE9.wav"},                  // a Latin-1 byte
+      {"\xC3\xA9\xE9", u"\x00E9\xDCE9"},                  // valid, then a stray byte
+      {"\xC3", u"\xDCC3"},                                // a sequence cut short
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},                      // an overlong "/"
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},            // an encoded surrogate
+      {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},  // above U+10FFFF
+      {"\xFF\xFE", u"\xDCFF\xDCFE"},
+      {"\xF0\x9F\x8E\xB5", u"\xD83C\xDFB5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    String wide = PathFromUtf8(c.bytes);
+    EXPECT_EQ(Text16(wide), c.text);
+    EXPECT_EQ(Bytes(PathUtf8(wide)), c.bytes);
+    // The 8-bit path forms give the same file back.
+    EXPECT_EQ(Text16(PathWFromA(Bytes(PathAFromW(wide)).c_str())), c.text);
+    EXPECT_EQ(Text16(PathWFromA(c.bytes)), c.text);
+  }
+  EXPECT_EQ(Bytes(JoinPathA("/m\xE9", "a.wav", kLin)), "/m\xE9/a.wav");
+}
+
 TEST(Path, IsAbsolutePath) {
   EXPECT_TRUE(IsAbsolutePath(String(u"  C:\\x"), kWin));
   EXPECT_TRUE(IsAbsolutePath(String(u"\\\\server\\x"), kWin));

@@ -1,12 +1,13 @@
 #include "files/path_text.h"
 
+#include "platform/text_conv.h"
+
+// Paths are the system's bytes: an 8-bit path in the ANSI code page (UTF-8 here) is read with
+// the file-name rule too, so a byte that is not UTF-8 still names its file.
 String PathWFromA(const char* path) {
   String wide;
   if (path == nullptr) return wide;
-  if (path[0] == '|')
-    FromCodePage(path + 1, kToTerminator, wide, kCodePageUtf8);
-  else
-    FromCodePage(path, kToTerminator, wide, kAnsiCodePage);
+  FromCodePage(path[0] == '|' ? path + 1 : path, kToTerminator, wide, kFileNameCodePage);
   return wide;
 }
 
@@ -24,12 +25,12 @@ String PathAFromW(const String& path) {
 
 String PathUtf8(const String& path) {
   String utf8;
-  ToCodePage(path.TextW(), path.CountW(), utf8, kCodePageUtf8, nullptr, false);
+  ToCodePage(path.TextW(), path.CountW(), utf8, kFileNameCodePage, nullptr, false);
   return utf8;
 }
 
 String PathFromUtf8(const char* path, int32_t bytes) {
   String wide;
-  FromCodePage(path, bytes, wide, kCodePageUtf8);
+  FromCodePage(path, bytes, wide, kFileNameCodePage);
   return wide;
 }

@@ -11,31 +11,23 @@
 
 #include "platform/directory.h"
 #include "platform/file.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
 
-// Code points of UTF-8 text; a byte that starts no valid sequence stands for itself.
-std::u32string DecodeUtf8(const std::string& text) {
+// Code points of a UTF-8 name; a byte of an invalid sequence is its escape, which matches
+// nothing but the same byte.
+std::u32string DecodeName(const std::string& text) {
   std::u32string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    unsigned char lead = text[i];
-    int extra = (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : 0;
-    char32_t value = extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
-    bool valid = extra > 0 && i + extra < text.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      unsigned char next = text[i + k];
-      valid = (next & 0xC0) == 0x80;
-      value = (value << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      out.push_back(lead);
-      ++i;
-    } else {
-      out.push_back(value);
-      i += extra + 1;
-    }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t size = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < size;) {
+    char32_t c;
+    const int32_t length = DecodeUtf8(bytes + i, size - i, c);
+    out.push_back(length > 0 ? c : EscapeByte(bytes[i]));
+    i += length > 0 ? length : 1;
   }
   return out;
 }
@@ -48,22 +40,14 @@ char32_t FoldCase(char32_t c) {
   return c;
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+// Appends a code point as UTF-8, an escape as its byte.
+void AppendNameChar(char32_t c, std::string& out) {
+  if (IsEscapedByte(c)) {
+    out += static_cast<char>(EscapedByte(c));
+    return;
   }
+  char bytes[4];
+  out.append(bytes, EncodeUtf8(c, bytes));
 }
 
 bool IsAscii(const std::string& text) {
@@ -82,7 +66,7 @@ std::string Folded(const std::string& text) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return out;
   }
-  for (char32_t c : DecodeUtf8(text)) AppendUtf8(FoldCase(c), out);
+  for (char32_t c : DecodeName(text)) AppendNameChar(FoldCase(c), out);
   return out;
 }
 
@@ -123,7 +107,7 @@ bool MatchPattern(const Text& name, const Text& pattern) {
 // Matches folded UTF-8 texts; "?" stands for one character, not one byte.
 bool MatchKeys(const std::string& name, const std::string& pattern, bool patternAscii) {
   if (patternAscii && IsAscii(name)) return MatchPattern(name, pattern);
-  return MatchPattern(DecodeUtf8(name), DecodeUtf8(pattern));
+  return MatchPattern(DecodeName(name), DecodeName(pattern));
 }
 
 FileTime TimeOf(const statx_timestamp& stamp, bool set) {

@@ -1,5 +1,7 @@
 #include "platform/terminal_keys.h"
 
+#include "platform/utf8.h"
+
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
@@ -95,14 +97,6 @@ uint16_t TildeKey(int32_t n) {
   }
 }
 
-// Length of the UTF-8 sequence a lead byte starts, or 0 for a byte that starts none.
-int32_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 class Decoder {
  public:
   Decoder(const uint8_t* bytes, int32_t count, EventSink& sink)
@@ -190,7 +184,7 @@ class Decoder {
     } else if (b < 0x80) {
       Ascii(b, state);
     } else {
-      Utf8(b, state);
+      Utf8(state);
     }
   }
 
@@ -207,21 +201,14 @@ class Decoder {
     sink_.Add(KeyEvent(vk, b, state));
   }
 
-  void Utf8(uint8_t lead, uint32_t state) {
-    const int32_t length = Utf8Length(lead);
-    if (length == 0 || pos_ + length - 1 > count_) {
-      pos_ = length == 0 ? pos_ : count_;  // stray or incomplete: dropped
-      return;
-    }
-    uint32_t code = lead & (0x7F >> length);
-    for (int32_t i = 1; i < length; ++i) {
-      const uint8_t b = bytes_[pos_];
-      if ((b & 0xC0) != 0x80) return;  // broken sequence: dropped, b decoded next
-      code = (code << 6) | (b & 0x3F);
-      ++pos_;
-    }
+  // A character typed as UTF-8; an invalid or incomplete sequence loses its lead byte, and
+  // what follows is decoded on its own.
+  void Utf8(uint32_t state) {
+    char32_t code;
+    const int32_t length = platform::DecodeUtf8(bytes_ + pos_ - 1, count_ - pos_ + 1, code);
+    if (length == 0) return;
+    pos_ += length - 1;
     if (code < 0x10000) {
-      if (code >= 0xD800 && code <= 0xDFFF) return;
       sink_.Add(KeyEvent(0, static_cast<char16_t>(code), state));
     } else {
       code -= 0x10000;
@@ -261,7 +248,7 @@ bool EndsInsideSequence(const char* text, int32_t count) {
   // A UTF-8 lead byte whose continuation bytes have not all arrived.
   for (int32_t back = 1; back <= 3 && back <= count; ++back) {
     const uint8_t b = bytes[count - back];
-    if ((b & 0xC0) != 0x80) return Utf8Length(b) > back;
+    if ((b & 0xC0) != 0x80) return platform::Utf8SequenceLength(b) > back;
   }
   return false;
 }

@@ -1,9 +1,15 @@
 // Conversions between 8-bit code pages and 16-bit (UTF-16LE) text.
 // Code page -1 is the system's ANSI code page (UTF-8 on Linux, where bytes that are not valid
-// UTF-8 are read one by one as Windows-1252). 1200/1201 are handled by the caller.
+// UTF-8 are read one by one as Windows-1252, and an escaped byte of a file name is written as
+// its Windows-1252 character). 1200/1201 are handled by the caller.
 #pragma once
 
 #include <cstdint>
+
+// The system's file names: UTF-8 on Linux, where each byte of a sequence that is not valid
+// UTF-8 becomes the lone surrogate U+DC80 + (byte - 0x80), and such a surrogate becomes that
+// byte again, so that every name survives the round trip exactly.
+constexpr int32_t kFileNameCodePage = -3;
 
 // Flags, as the callers ask for them; an implementation may ignore those it has no use for.
 constexpr uint32_t kConvPrecomposed = 0x1;     // to 16-bit: precomposed characters

@@ -1,6 +1,6 @@
 // Code-page conversions on Linux. The ANSI code page is UTF-8, with bytes that are not valid
-// UTF-8 read one by one as Windows-1252; Windows-1252 itself has its own table; other code pages
-// go through glibc's iconv.
+// UTF-8 read one by one as Windows-1252; file names are UTF-8 with such bytes escaped;
+// Windows-1252 itself has its own table; other code pages go through glibc's iconv.
 #include <errno.h>
 #include <iconv.h>
 
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/text_conv.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr const char* kReplacementUtf8 = "\xEF\xBF\xBD";
+constexpr int32_t kAnsiCodePageId = -1;
 constexpr int32_t kCodePage1252 = 1252;
 constexpr int32_t kCodePageUtf8 = 65001;
 
@@ -50,36 +53,8 @@ char16_t FromCp1252(unsigned char byte) {
   return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
 }
 
-// Length of the valid UTF-8 sequence at p (at most n bytes), its code point in cp; 0 if none.
-int32_t DecodeUtf8(const unsigned char* p, int32_t n, char32_t& cp) {
-  unsigned char b = p[0];
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  }
-  int32_t len;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (n < len || p[1] < lo || p[1] > hi) return 0;
-  for (int32_t i = 2; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-  }
-  cp = b & (0x7F >> len);
-  for (int32_t i = 1; i < len; ++i) cp = (cp << 6) | (p[i] & 0x3F);
-  return len;
-}
+// What a decoder makes of a byte that is part of no valid UTF-8 sequence.
+enum class InvalidByte { kAsCp1252, kAsReplacement, kAsEscape };
 
 void PutCodePoint(Sink<char16_t>& sink, char32_t cp) {
   if (cp < 0x10000) {
@@ -91,18 +66,28 @@ void PutCodePoint(Sink<char16_t>& sink, char32_t cp) {
   sink.Put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
 }
 
-int32_t FromUtf8(const char* text, int32_t bytes, Sink<char16_t>& sink, bool ansi) {
+int32_t FromUtf8(const char* text, int32_t bytes, Sink<char16_t>& sink, InvalidByte invalid) {
   auto p = reinterpret_cast<const unsigned char*>(text);
   for (int32_t i = 0; i < bytes;) {
     char32_t cp;
-    int32_t len = DecodeUtf8(p + i, bytes - i, cp);
+    const int32_t len = platform::DecodeUtf8(p + i, bytes - i, cp);
     if (len > 0) {
       PutCodePoint(sink, cp);
       i += len;
-    } else {
-      sink.Put(ansi ? FromCp1252(p[i]) : kReplacement);
-      ++i;
+      continue;
     }
+    switch (invalid) {
+      case InvalidByte::kAsCp1252:
+        sink.Put(FromCp1252(p[i]));
+        break;
+      case InvalidByte::kAsReplacement:
+        sink.Put(kReplacement);
+        break;
+      case InvalidByte::kAsEscape:
+        sink.Put(platform::EscapeByte(p[i]));
+        break;
+    }
+    ++i;
   }
   return sink.Result();
 }
@@ -111,32 +96,36 @@ void PutText(Sink<char>& sink, const char* text) {
   for (; *text; ++text) sink.Put(*text);
 }
 
-int32_t ToUtf8(const char16_t* text, int32_t count, Sink<char>& sink, const char* unencodable) {
+void PutUtf8(Sink<char>& sink, char32_t cp) {
+  char bytes[4];
+  const int32_t length = platform::EncodeUtf8(cp, bytes);
+  for (int32_t i = 0; i < length; ++i) sink.Put(bytes[i]);
+}
+
+// What an encoder makes of an escaped byte (a lone surrogate U+DC80 to U+DCFF).
+enum class EscapedBytes { kUnencodable, kAsBytes, kAsCp1252 };
+
+int32_t ToUtf8(const char16_t* text, int32_t count, Sink<char>& sink, const char* unencodable,
+               EscapedBytes escaped) {
   for (int32_t i = 0; i < count; ++i) {
     char32_t cp = text[i];
     if (cp >= 0xD800 && cp <= 0xDFFF) {
-      bool pair = cp <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-      if (!pair) {
+      const bool pair =
+          cp <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+      if (pair) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+      } else if (platform::IsEscapedByte(cp) && escaped == EscapedBytes::kAsBytes) {
+        sink.Put(static_cast<char>(platform::EscapedByte(cp)));
+        continue;
+      } else if (platform::IsEscapedByte(cp) && escaped == EscapedBytes::kAsCp1252) {
+        PutUtf8(sink, FromCp1252(platform::EscapedByte(cp)));
+        continue;
+      } else {
         PutText(sink, unencodable);
         continue;
       }
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
     }
-    if (cp < 0x80) {
-      sink.Put(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      sink.Put(static_cast<char>(0xC0 | (cp >> 6)));
-      sink.Put(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      sink.Put(static_cast<char>(0xE0 | (cp >> 12)));
-      sink.Put(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      sink.Put(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      sink.Put(static_cast<char>(0xF0 | (cp >> 18)));
-      sink.Put(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      sink.Put(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      sink.Put(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    PutUtf8(sink, cp);
   }
   return sink.Result();
 }
@@ -213,9 +202,9 @@ int32_t CodePageToUtf16(int32_t codePage, uint32_t, const char* text, int32_t by
                         int32_t outCount) {
   if (text == nullptr || bytes < 0) return -1;
   Sink<char16_t> sink(out, outCount);
-  if (codePage == -1 || codePage == kCodePageUtf8) {
-    return FromUtf8(text, bytes, sink, codePage == -1);
-  }
+  if (codePage == kAnsiCodePageId) return FromUtf8(text, bytes, sink, InvalidByte::kAsCp1252);
+  if (codePage == kCodePageUtf8) return FromUtf8(text, bytes, sink, InvalidByte::kAsReplacement);
+  if (codePage == kFileNameCodePage) return FromUtf8(text, bytes, sink, InvalidByte::kAsEscape);
   if (codePage == kCodePage1252) {
     for (int32_t i = 0; i < bytes; ++i) sink.Put(FromCp1252(static_cast<unsigned char>(text[i])));
     return sink.Result();
@@ -232,8 +221,13 @@ int32_t Utf16ToCodePage(int32_t codePage, uint32_t, const char16_t* text, int32_
   if (text == nullptr || count < 0) return -1;
   Sink<char> sink(out, outBytes);
   const char* unencodable = defaultChar != nullptr ? defaultChar : "?";
-  if (codePage == -1) return ToUtf8(text, count, sink, unencodable);
-  if (codePage == kCodePageUtf8) return ToUtf8(text, count, sink, "\xEF\xBF\xBD");
+  // Shown as text, an escaped byte of a file name is its Windows-1252 character.
+  if (codePage == kAnsiCodePageId)
+    return ToUtf8(text, count, sink, unencodable, EscapedBytes::kAsCp1252);
+  if (codePage == kCodePageUtf8)
+    return ToUtf8(text, count, sink, kReplacementUtf8, EscapedBytes::kUnencodable);
+  if (codePage == kFileNameCodePage)
+    return ToUtf8(text, count, sink, kReplacementUtf8, EscapedBytes::kAsBytes);
   if (codePage == kCodePage1252) return ToCp1252(text, count, sink, unencodable);
   char name[32];
   IconvName(codePage, name, sizeof name);
