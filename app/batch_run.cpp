@@ -58,7 +58,7 @@ void ReportSizes(const String& wavPath, const String& targetPath, const BatchFla
 }
 
 // One source file: format check, optional report, encode, closing lines. Returns false when
-// the run must stop (a stop request during the encode).
+// the run must stop (a stop request).
 bool ConvertFile(EncoderEngine& engine, const String& path, const String& target,
                  const BatchFlags& flags) {
   // FLAC sources are decoded to an intermediate WAV file at this point; until then every
@@ -68,6 +68,7 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
 
   WaveFormat format;
   if (!QueryFormat(wavPath.TextW(), format)) {
+    if (StopRequested()) return false;  // the query was cut short, not the file found bad
     WriteA("Failed to determine the source file's audio format.\r\n");
     return true;
   }
@@ -81,9 +82,13 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
     ConsoleKeyMode keys(StdInputHandle());
     result = engine.EncodeFile(wavPath.TextW(), targetPath);
   }
+  const bool created = CreatedTarget(result);
+  // A stop request that cut the encode's chunk search short stops it as one during the
+  // encode does, though no target was created yet.
+  if (result != 0 && StopRequested()) result = EncodeError::kAborted;
   if (result != 0) {
     PrintA("Failed, code %d: %s\r\n", result, EncoderEngine::ErrorName(result));
-    if (CreatedTarget(result)) RemoveFile(targetPath, 0);
+    if (created) RemoveFile(targetPath, 0);
     return result != EncodeError::kAborted;
   }
   // The leading CR, spaces and CR wipe the last percentage from the line.
@@ -118,10 +123,13 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
   FileNameList files;
   String problems;
   ExpandFileSpec(source, files, CurrentFolder(), problems);
+  // A stop request outside an encode ends the run at once; nothing was written yet.
+  if (StopRequested()) return -2;
   int proceed = ReportProblems(problems, files);
   if (proceed != 1) return proceed;
 
   for (int32_t i = 0; i < files.count; ++i) {
+    if (StopRequested()) return -2;
     if (i > 0) WriteW(u"\r\n");
     if (!ConvertFile(engine, files.GetAt(i), target, flags)) return -2;
   }

@@ -16,13 +16,13 @@ struct BatchFlags {
 
 // Converts every file that source names; target (may be empty) is completed for each file
 // against its own source folder. Returns the exit code: 0 when the run ended (failed files
-// included) or the question was declined, -1 when problems left no file, -2 after a stop
-// request during an encode.
+// included) or the question was declined, -1 when problems left no file, -2 after Escape
+// during an encode or a stop request (platform/stop_request.h) in any phase.
 int RunBatch(EncoderEngine& engine, const String& source, const String& target,
              const BatchFlags& flags);
 
 // The progress printer: writes "N%\r" at most every 200 milliseconds across the run and
-// returns true when the user asked to stop (Escape, or Ctrl+C / SIGTERM).
+// returns true when the user asked to stop (Escape, or a stop request such as Ctrl+C).
 bool ShowProgress(int64_t done, int64_t total, int32_t reserved, int32_t user);
 
 // The 200-millisecond throttle of the progress output, shared by every caller of

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -73,8 +74,7 @@ std::string Normalize(const std::string& out) {
 }
 
 // The size text and rate the closing line shows, computed here the slow way.
-std::string SizeLine(const std::string& wav, const std::string& mp3) {
-  double wavSize = static_cast<double>(fs::file_size(wav));
+std::string SizeLine(double wavSize, const std::string& mp3) {
   double mp3Size = static_cast<double>(fs::file_size(mp3));
   char size[64], line[160];
   if (mp3Size < 1024)
@@ -86,6 +86,10 @@ std::string SizeLine(const std::string& wav, const std::string& mp3) {
   snprintf(line, sizeof line, "MP3 size: %s   Compression rate: %.0f%%\r\n", size,
            (wavSize - mp3Size) * 100 / wavSize);
   return line;
+}
+
+std::string SizeLine(const std::string& wav, const std::string& mp3) {
+  return SizeLine(static_cast<double>(fs::file_size(wav)), mp3);
 }
 
 // The block of lines one converted file gives (without /ai).
@@ -256,22 +260,18 @@ TEST(RunBatch, NamesThatAreNotUtf8KeepTheirBytes) {
                                       SizeLine(cafe, dir.File("caf\xE9.mp3")));
   EXPECT_TRUE(HasInfoFrame(dir.File("caf\xE9.mp3")));
 
-  KorvenResult target = RunKorven({"/nologo", "*.wav",
-                                   "\xFC"
-                                   "ber.mp3"},
-                                  "", dir.path());
+  const std::string uber =
+      "\xFC"
+      "ber.mp3";
+  KorvenResult target = RunKorven({"/nologo", "*.wav", uber}, "", dir.path());
   EXPECT_EQ(target.exitCode, 0);
   EXPECT_EQ(target.out.find(shown + "\r\n"), 0u) << target.out;
-  EXPECT_TRUE(
-      HasInfoFrame(dir.File("\xFC"
-                            "ber.mp3")));
+  EXPECT_TRUE(HasInfoFrame(dir.File(uber)));
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path()))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"caf\xE9.mp3", "caf\xE9.wav",
-                                             "\xFC"
-                                             "ber.mp3"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"caf\xE9.mp3", "caf\xE9.wav", uber}));
 }
 
 // A source long enough that a stop request arrives while it is being encoded.
@@ -279,8 +279,16 @@ std::string LongWav() {
   return WavBytes({.frames = 44100 * 120});
 }
 
+// A specification of a thousand lines that each walk the folders under t/ for a name that
+// matches nothing: seconds of expansion.
+std::string ManyWalks() {
+  std::string spec;
+  for (int i = 0; i < 1000; ++i) spec += "t/*.none /s\n";
+  return spec;
+}
+
 TEST(RunBatch, StopSignalAbortsTheRunAndRemovesThePartialTarget) {
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(sig);
     ScopedTempDir dir;
     std::string a = dir.Write("a.wav", LongWav());
@@ -295,6 +303,84 @@ TEST(RunBatch, StopSignalAbortsTheRunAndRemovesThePartialTarget) {
     EXPECT_EQ(Normalize(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) EXPECT_FALSE(fs::exists(dir.File(name)));
   }
+}
+
+// The text after the banner's lines.
+std::string AfterBanner(const std::string& out) {
+  const size_t end = out.find("\r\n\r\n");
+  return end == std::string::npos ? "no banner: " + out : out.substr(end + 4);
+}
+
+TEST(RunBatch, StopRequestInEachPhaseEndsTheRunWithNothingLeft) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string waitFor;                           // output that shows the phase has begun
+    void (*stop)(KorvenProcess&);                  // the stop request
+    std::string (*shown)(const std::string& out);  // what is left to see of the output
+    std::string expected;
+  } rows[] = {
+      // `korven a.wav | head -c 30`: the reader of the output goes away during the encode.
+      {"closed output",
+       {"/nologo", "a.wav"},
+       "%\r",
+       [](KorvenProcess& p) { p.CloseOutput(); },
+       [](const std::string&) { return std::string(); },
+       ""},
+      // /dev/zero is an endless damaged source, nothing but empty chunks, so its format query
+      // would never end.
+      {"format query",
+       {"/nologo", "/dev/zero\nb.wav"},
+       "/dev/zero\r\n",
+       [](KorvenProcess& p) { p.Signal(SIGTERM); },
+       [](const std::string& out) { return out; },
+       "/dev/zero\r\n"},
+      // Many lines that each walk a tree of folders keep the expansion busy; the banner is
+      // written just before it starts.
+      {"expansion",
+       {ManyWalks() + "t/b.wav"},
+       "\r\n\r\n",
+       [](KorvenProcess& p) { p.Signal(SIGINT); },
+       AfterBanner,
+       ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScopedTempDir dir;
+    dir.Write("a.wav", LongWav());
+    dir.Write("b.wav", WavBytes({.frames = 4410}));
+    for (int i = 0; i < 40; ++i) fs::create_directories(dir.File("t/" + std::to_string(i) + "/x"));
+    dir.Write("t/b.wav", WavBytes({.frames = 4410}));
+    KorvenProcess process(row.args, KorvenProcess::Mode::kPipes, dir.path());
+    ASSERT_TRUE(process.WaitForOutput(row.waitFor));
+    row.stop(process);
+    KorvenResult result = process.Finish();
+    EXPECT_EQ(result.exitCode, 254);
+    EXPECT_EQ(row.shown(result.out), row.expected);
+    EXPECT_EQ(result.err, "");
+    for (const char* name : {"a.mp3", "b.mp3", "t/b.mp3"}) EXPECT_FALSE(fs::exists(dir.File(name)));
+  }
+}
+
+TEST(RunBatch, CtrlZRestoresTheTerminalAndKeyModeReturns) {
+  ScopedTempDir dir;
+  std::string a = dir.Write("a.wav", LongWav());
+  KorvenProcess process({"/nologo", "a.wav"}, KorvenProcess::Mode::kJob, dir.path());
+  ASSERT_TRUE(process.WaitForOutput("%\r"));
+  EXPECT_FALSE(process.LineMode());
+  process.Write("\x1a");  // Ctrl+Z
+  ASSERT_TRUE(process.WaitStopped());
+  EXPECT_TRUE(process.LineMode());
+  process.SignalForeground(SIGCONT);  // fg
+  for (int i = 0; i < 200 && process.LineMode(); ++i) usleep(10000);
+  EXPECT_FALSE(process.LineMode());
+  // Escape works at once again, without Enter.
+  process.Write("\x1b");
+  KorvenResult result = process.Finish();
+  EXPECT_EQ(result.exitCode, 254);
+  EXPECT_EQ(Normalize(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
+  EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
+  EXPECT_TRUE(process.LineMode());
 }
 
 TEST(RunBatch, TerminalAnswersTheQuestionAndEscapeStops) {

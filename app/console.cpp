@@ -38,12 +38,12 @@ bool EndsWithLineBreak(const char* text, size_t length) {
   return length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n');
 }
 
-// Start-up: the console shows fatal messages, and SIGINT and SIGTERM become a stop request.
+// Start-up: the console shows fatal messages. (The signal handlers are the entry's to install:
+// a static initialiser would install them in every program that links this code.)
 struct ConsoleStartup {
   ConsoleStartup() {
     SetFatalHookA(ConsoleFatalHookA);
     SetFatalHookW(ConsoleFatalHookW);
-    InstallStopSignals();
   }
 };
 const ConsoleStartup startup;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -140,7 +139,7 @@ TEST_F(RedirectedOutput, StopRequestIsEscape) {
   const std::string path = dir_.Write("in.txt", "y");
   FILE* input = std::fopen(path.c_str(), "rb");
   ASSERT_NE(input, nullptr);
-  std::raise(SIGTERM);
+  RequestStop();  // as a stop signal does
   EXPECT_EQ(ReadKey(fileno(input)), kKeyEscape);
   EXPECT_EQ(WaitKey(fileno(input)), kKeyEscape);
   ClearStopRequest();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <deque>
 #include <vector>
 
@@ -119,8 +118,7 @@ TEST(KeyInput, WaitKeySkipsWhatReadKeyAnswersWithZero) {
 }
 
 TEST(KeyInput, WaitKeyTakesAStopRequestAsEscape) {
-  InstallStopSignals();
-  std::raise(SIGINT);
+  RequestStop();  // as a stop signal does
   ASSERT_TRUE(StopRequested());
   FakeInput input({});
   EXPECT_EQ(WaitKeyFrom(input), kKeyEscape);

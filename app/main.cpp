@@ -1,5 +1,7 @@
 #include "app/program_main.h"
+#include "app/program_start.h"
 
-int main() {
+int main(int argc, char** argv) {
+  StartProgram(argc, argv);
   return ProgramMain();
 }

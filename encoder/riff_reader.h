@@ -1,9 +1,14 @@
 // Chunk navigation in a RIFF file: descending into chunks by identifier, ascending out of them
-// and reading from the current position, over any input stream.
+// and reading from the current position, over any input stream. The stream is read through a
+// buffer of the reader's own, so that a file of many small (or empty) chunks costs a few large
+// reads, not one per chunk. A chunk search fails as if nothing were found once a stop was
+// requested (platform/stop_request.h), so that a walk through a large damaged file ends
+// promptly.
 #pragma once
 
 #include <cstdint>
 
+#include "core/string.h"
 #include "files/streams.h"
 
 // The four-character code of a chunk identifier or form type, as it is stored.
@@ -45,9 +50,20 @@ class RiffReader {
   int32_t read(void* buffer, int32_t n);
 
  private:
+  static constexpr int32_t kBufferBytes = 65536;
+
   bool moveTo(int64_t offset);
   bool readHeader(RiffChunk& chunk);
+  // Passes over the empty chunks of identifier 0 (zero bytes) that are buffered at the
+  // position, as the search would one by one, without going past limit.
+  void skipEmptyChunks(int64_t limit);
+  int32_t buffered() const { return end_ - begin_; }
 
   InputStream& file_;
-  int64_t position_ = 0;
+  int64_t position_ = 0;  // the reader's position in the file
+  // buffer_[begin_, end_) holds the file's bytes from position_ on; bytes before begin_ are
+  // those before position_, kept for moves back within the buffer.
+  String buffer_;
+  int32_t begin_ = 0;
+  int32_t end_ = 0;
 };

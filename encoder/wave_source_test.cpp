@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "encoder/riff_test_bytes.h"
+#include "platform/stop_request.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 
@@ -133,4 +135,181 @@ TEST(WaveSource, MissingFileFailsToOpen) {
   EXPECT_FALSE(source.IsOpen());
   WaveFormat format;
   EXPECT_FALSE(QueryFormat(path.c_str(), format));
+}
+
+namespace {
+
+// The chunk search as its rules state it, one header read at a time over the file's bytes:
+// the slow reference that the buffered reader must agree with.
+class ReferenceRiff {
+ public:
+  explicit ReferenceRiff(const std::string& file) : file_(file) {}
+
+  // What QueryFormat and Open + SeekData(&format) + reading the data give.
+  struct Outcome {
+    bool queried = false;
+    std::string record;  // the 18 bytes handed out, extraSize cleared
+    bool seeked = false;
+    std::string data;
+  };
+
+  Outcome Run() {
+    Outcome out;
+    pos_ = 0;
+    int64_t riffEnd;
+    std::string buffer;
+    out.queried = DescendRiff(riffEnd) && ReadFormatChunk(buffer);
+    if (out.queried) out.record = buffer.substr(0, 16) + std::string(2, '\0');
+    pos_ = 0;
+    if (!DescendRiff(riffEnd)) return out;
+    ReadFormatChunk(buffer);
+    int64_t dataStart;
+    uint32_t dataSize;
+    out.seeked = Descend("data", riffEnd, dataStart, dataSize);
+    if (out.seeked) out.data = Read(dataSize);
+    return out;
+  }
+
+ private:
+  static int64_t EndOf(int64_t start, uint32_t size) { return start + size + (size & 1); }
+
+  std::string Read(int64_t n) {
+    if (pos_ >= static_cast<int64_t>(file_.size())) return "";
+    std::string got = file_.substr(pos_, n);
+    pos_ += got.size();
+    return got;
+  }
+  bool Header(std::string& id, uint32_t& size) {
+    std::string header = Read(8);
+    if (header.size() < 8) return false;
+    id = header.substr(0, 4);
+    size = static_cast<uint8_t>(header[4]) | static_cast<uint8_t>(header[5]) << 8 |
+           static_cast<uint8_t>(header[6]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(header[7])) << 24;
+    return true;
+  }
+  bool DescendRiff(int64_t& end) {
+    for (;;) {
+      std::string id;
+      uint32_t size;
+      if (!Header(id, size)) return false;
+      const int64_t start = pos_;
+      if (id == "RIFF" && size >= 4) {
+        std::string form = Read(4);
+        if (form.size() < 4) return false;
+        if (form == "WAVE") {
+          end = EndOf(start, size);
+          return true;
+        }
+      }
+      pos_ = EndOf(start, size);
+    }
+  }
+  bool Descend(const std::string& wanted, int64_t parentEnd, int64_t& start, uint32_t& size) {
+    for (;;) {
+      if (parentEnd >= 0 && pos_ + 8 > parentEnd) return false;
+      std::string id;
+      if (!Header(id, size)) return false;
+      start = pos_;
+      if (id == wanted) return true;
+      pos_ = EndOf(start, size);
+    }
+  }
+  bool ReadFormatChunk(std::string& buffer) {
+    int64_t start;
+    uint32_t size;
+    if (!Descend("fmt ", -1, start, size)) return false;
+    buffer = Read(18);
+    bool complete = buffer.size() == 18;
+    if (complete) {
+      const int extra = static_cast<uint8_t>(buffer[16]) | static_cast<uint8_t>(buffer[17]) << 8;
+      if (extra >= 1 && extra <= 255) {
+        const std::string more = Read(extra);
+        buffer += more;
+        complete = static_cast<int>(more.size()) == extra;
+      }
+    }
+    pos_ = EndOf(start, size);
+    return complete;
+  }
+
+  const std::string& file_;
+  int64_t pos_ = 0;
+};
+
+std::string Zeros(size_t n) {
+  return std::string(n, '\0');
+}
+
+std::string Noise(size_t n) {
+  std::string bytes(n, '\0');
+  uint32_t state = 12345;
+  for (char& b : bytes) b = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+  return bytes;
+}
+
+}  // namespace
+
+// Zero-filled space (empty chunks of identifier 0), the edges of the reader's 64 KiB buffer and
+// moves back across them: the buffered reader finds what the one-header-at-a-time rules find.
+TEST(WaveSource, BufferedSearchAgreesWithTheChunkRules) {
+  struct Case {
+    std::string name;
+    std::string file;
+  };
+  std::vector<Case> cases;
+  const std::string wave = Riff(kFmt + Chunk("data", kAudio));
+  for (size_t skew : {0, 1, 3, 4, 7}) {
+    const std::string s = std::to_string(skew);
+    cases.push_back({"zeros before, skew " + s, Zeros(70000 + skew) + wave});
+    cases.push_back(
+        {"zeros between, skew " + s, Riff(kFmt + Zeros(131072 + skew) + Chunk("data", kAudio))});
+    // The RIFF chunk ends inside the zeros; the data chunk lies beyond its end.
+    cases.push_back({"parent ends in zeros, skew " + s,
+                     Chunk("RIFF", "WAVE" + kFmt + Zeros(100000), 4 + kFmt.size() + 50000 + skew) +
+                         Chunk("data", kAudio)});
+    cases.push_back({"chunk of id 0 with a size, skew " + s,
+                     Zeros(65528) + U32(0) + U32(16 + skew) + Noise(16 + skew) + wave});
+  }
+  // A 16-byte format chunk read as 18 bytes and left again 2 bytes back, at every place
+  // around the first buffer's end.
+  for (size_t pad = 65480; pad < 65520; ++pad) {
+    cases.push_back({"fmt at the buffer's end, pad " + std::to_string(pad),
+                     Riff(Chunk("JUNK", Noise(pad)) + kFmt + Chunk("data", Noise(100)))});
+  }
+  cases.push_back(
+      {"large data", Riff(kFmt + Chunk("LIST", Zeros(9)) + Chunk("data", Noise(200001)))});
+  cases.push_back({"data larger than the file", Riff(kFmt + Chunk("data", Noise(70000), 1 << 30))});
+  cases.push_back({"only zeros", Zeros(300000)});
+  cases.push_back({"zeros then a tail", Zeros(300000) + "RIF"});
+
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReferenceRiff::Outcome expected = ReferenceRiff(c.file).Run();
+    std::u16string path = Widen(dir.Write("t.wav", c.file));
+    WaveFormat format;
+    ASSERT_EQ(expected.queried, QueryFormat(path.c_str(), format));
+    if (expected.queried) {
+      EXPECT_EQ(expected.record, std::string(reinterpret_cast<const char*>(&format), 18));
+    }
+    WaveSource source;
+    ASSERT_EQ(0, source.Open(path.c_str()));
+    ASSERT_EQ(expected.seeked, source.SeekData(&format) == 0);
+    EXPECT_EQ(expected.data, ReadAll(source));
+  }
+}
+
+TEST(WaveSource, StopRequestEndsTheChunkSearch) {
+  ScopedTempDir dir;
+  std::u16string path = Widen(dir.Write("t.wav", Riff(kFmt + Chunk("data", kAudio))));
+  RequestStop();
+  WaveFormat format;
+  EXPECT_FALSE(QueryFormat(path.c_str(), format));
+  WaveSource source;
+  ASSERT_EQ(0, source.Open(path.c_str()));
+  EXPECT_NE(0, source.SeekData(&format));
+  ClearStopRequest();
+  EXPECT_EQ(0, source.SeekData(&format));
+  EXPECT_EQ(kAudio, ReadAll(source));
 }

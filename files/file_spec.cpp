@@ -5,6 +5,7 @@
 #include "files/file_ops.h"
 #include "files/path.h"
 #include "platform/file.h"
+#include "platform/stop_request.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void Expansion::ExpandLine(String line, const String& defaultFolder, int32_t num
     lineFolder.MoveFrom(folderText);
     MakeAbsolute(lineFolder, defaultFolder);  // one that cannot be resolved stays as written
   }
-  while (!line.IsEmpty()) {
+  while (!line.IsEmpty() && !StopRequested()) {
     String piece;
     line.SplitAtCharW(piece, u';');
     if (!piece.IsEmpty()) ExpandPiece(piece, lineFolder, subfolders);
@@ -155,6 +156,7 @@ void Expansion::ExpandPiece(String piece, const String& lineFolder, bool subfold
   MakeAbsolute(piece, lineFolder);
   FileNameList results;
   Scan(piece, subfolders, results);
+  if (StopRequested()) return;  // a walk cut short proves nothing about the piece
   if (results.count > 0) {
     Take(results);
     return;
@@ -180,7 +182,7 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
   FileFinder finder(/*utcTimes=*/true);
   finder.setNamesOnly(true);  // names and kinds are all the expansion needs
   FileInfoW entry;
-  for (bool found = finder.findFirst(JoinPathW(folder, name), entry); found;
+  for (bool found = finder.findFirst(JoinPathW(folder, name), entry); found && !StopRequested();
        found = finder.findNext(entry)) {
     if (entry.isFolder()) continue;
     String path = JoinPathW(folder, entry.name);
@@ -188,8 +190,8 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
   }
   if (!subfolders) return;
   FileNameList children;
-  for (bool found = finder.findFirst(JoinPathW(folder, String(u"*")), entry); found;
-       found = finder.findNext(entry)) {
+  for (bool found = finder.findFirst(JoinPathW(folder, String(u"*")), entry);
+       found && !StopRequested(); found = finder.findNext(entry)) {
     // Linked folders are not entered: a link back up the tree would never end the walk.
     if (entry.isFolder() && !(entry.attributes & platform::kAttributeLink)) {
       children.AddCopy(entry.name);
@@ -197,6 +199,7 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
   }
   finder.close();
   for (const String& child : children) {
+    if (StopRequested()) return;
     ScanFolder(JoinPathW(folder, child), name, subfolders, results);
   }
 }
@@ -233,7 +236,7 @@ void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolde
   Expansion expansion(files, problems);
   String rest = spec;
   String line;
-  for (int32_t number = 1; !rest.IsEmpty(); number++) {
+  for (int32_t number = 1; !rest.IsEmpty() && !StopRequested(); number++) {
     rest.TakeLineW(line);
     expansion.ExpandLine(line, defaultFolder, number, /*lastLine=*/!HasNonBlank(rest));
   }

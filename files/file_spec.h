@@ -11,6 +11,7 @@ using FileNameList = Vector<String>;
 
 // Empties files and fills it from spec (16-bit text, one or more lines), resolving relative
 // names against defaultFolder (the current folder when empty). Every part of spec that names
-// no file, and every file named again, appends one "\r\n"-terminated line to problems.
+// no file, and every file named again, appends one "\r\n"-terminated line to problems. A stop
+// request (platform/stop_request.h) ends the expansion early, with what it found so far.
 void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolder,
                     String& problems);

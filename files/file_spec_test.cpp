@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/path_text.h"
+#include "platform/stop_request.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -212,6 +213,15 @@ TEST_F(FileSpecTest, DuplicatesAreFoundPastTheFirstEnlargementOfTheSet) {
     start = end + 1;
   }
   EXPECT_EQ(r.problems, expected);
+}
+
+TEST_F(FileSpecTest, StopRequestEndsTheExpansionWithoutProblemLines) {
+  // Nothing is reported about parts that a stopped walk did not finish.
+  RequestStop();
+  Result result = Run("$D/*.wav /s\n$D/missing.wav");
+  ClearStopRequest();
+  EXPECT_EQ(result.files, "");
+  EXPECT_EQ(result.problems, "");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The console: standard handles, terminal and plain writes, the terminal's width, console
-// input events, the key-reading mode of the terminal, and the stop request that SIGINT and
-// SIGTERM raise.
+// input events and the key-reading mode of the terminal. A console write that meets a closed
+// output (EPIPE) raises the stop request (platform/stop_request.h).
 #pragma once
 
 #include <cstdint>
+
+#include "platform/stop_request.h"
 
 // An opaque console or file handle.
 using ConsoleHandle = int32_t;
@@ -88,8 +90,8 @@ class ConsoleInputSource {
 ConsoleInputSource& ConsoleInput(ConsoleHandle input);
 
 // Puts a terminal input into non-canonical, no-echo mode for the object's life (nested uses
-// share the outer mode). Does nothing for input that is no keyboard (IsKeyboard). The mode is also
-// restored by RestoreConsoleMode, at exit, and on SIGINT/SIGTERM that end the process.
+// share the outer mode). Does nothing for input that is no keyboard (IsKeyboard). The mode is
+// also restored by RestoreConsoleMode, at exit, on signals that end or stop the process.
 class ConsoleKeyMode {
  public:
   explicit ConsoleKeyMode(ConsoleHandle input);
@@ -102,17 +104,12 @@ class ConsoleKeyMode {
 };
 
 // Puts the terminal back into the mode it had before keys were read; safe to call at any
-// time, also from a fatal exit.
+// time, also from a fatal exit or a signal handler.
 void RestoreConsoleMode();
+// Puts the terminal back into key mode after RestoreConsoleMode while keys are still being
+// read, when this process is in the terminal's foreground; safe in a signal handler.
+void ResumeConsoleMode();
 
 // Reads one byte from input that is no terminal, waiting for it; -1 at the end of input, on
 // failure or when a stop was requested while waiting.
 int32_t ReadInputByte(ConsoleHandle input);
-
-// ---- Stop request ----
-
-// Installs the SIGINT and SIGTERM handlers: the first signal sets the stop request; a second
-// one restores the terminal and ends the process the signal's default way.
-void InstallStopSignals();
-bool StopRequested();
-void ClearStopRequest();

@@ -6,8 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/console.h"
-#include "platform/process.h"
 #include "platform/terminal_keys.h"
 #include "platform/text_conv.h"
 
@@ -21,6 +22,8 @@ bool WriteAll(int fd, const char* bytes, int32_t count) {
   while (count > 0) {
     const ssize_t written = write(fd, bytes, static_cast<size_t>(count));
     if (written < 0 && errno == EINTR) continue;
+    // A closed output (the reader of a pipe went away) asks the program to stop.
+    if (written < 0 && errno == EPIPE) RequestStop();
     if (written <= 0) return false;
     bytes += written;
     count -= static_cast<int32_t>(written);
@@ -30,32 +33,27 @@ bool WriteAll(int fd, const char* bytes, int32_t count) {
 
 // ---- Terminal mode while keys are read ----
 
+// Read by signal handlers: fd, mode and keyMode are complete before depth becomes non-zero
+// (the signal fences keep the compiler from moving the stores), and depth drops to zero only
+// after the terminal was restored. A handler restores the terminal whenever depth is set, and
+// puts key mode back only while `wanted` is set.
 struct SavedMode {
   int fd = -1;
-  termios mode{};
-  int depth = 0;
+  termios mode{};     // the terminal's own mode, restored when the keys are done
+  termios keyMode{};  // non-canonical, no echo
 };
 SavedMode saved;
+volatile sig_atomic_t depth = 0;    // ConsoleKeyMode objects alive with key mode
+volatile sig_atomic_t wanted = 0;   // key mode is to be in force
+volatile sig_atomic_t applied = 0;  // key mode is in force on the terminal
+
+bool InForeground(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
+}
 
 void RestoreAtExit() {
   RestoreConsoleMode();
-}
-
-// ---- Stop request ----
-
-volatile sig_atomic_t stopRequested = 0;
-
-void OnStopSignal(int signal) {
-  if (!stopRequested) {
-    stopRequested = 1;
-    return;
-  }
-  // A second signal: the program did not stop in time, so end it the signal's way, leaving
-  // no partial output behind.
-  RemovePartialOutputFile();
-  RestoreConsoleMode();
-  ::signal(signal, SIG_DFL);
-  raise(signal);
 }
 
 // Waits up to timeout milliseconds (-1: without limit) for input; true when some is there.
@@ -80,7 +78,7 @@ class TerminalInput : public ConsoleInputSource {
 
   bool ReadEvent(ConsoleInputEvent& event) override {
     while (first_ == count_) {
-      if (stopRequested) return false;
+      if (StopRequested()) return false;
       if (WaitForInput(fd_, 50)) Fill();
     }
     event = events_[first_++];
@@ -147,8 +145,7 @@ bool IsKeyboard(ConsoleHandle input) {
   if (!IsConsole(fd)) return false;
   // Job control stops a background process that reads or sets its controlling terminal; a
   // terminal that is not the controlling one has no foreground group here.
-  const pid_t foreground = tcgetpgrp(fd);
-  return foreground < 0 || foreground == getpgrp();
+  return InForeground(fd);
 }
 
 int32_t ConsoleWidth(ConsoleHandle handle) {
@@ -195,9 +192,11 @@ ConsoleInputSource& ConsoleInput(ConsoleHandle input) {
 
 ConsoleKeyMode::ConsoleKeyMode(ConsoleHandle input) : active_(false) {
   const int fd = Descriptor(input, STDIN_FILENO);
-  if (saved.depth > 0) {
+  if (depth > 0) {
+    // Key mode may have been lost to a stop in the background; it returns here.
+    if (!applied) ResumeConsoleMode();
     active_ = true;
-    ++saved.depth;
+    depth = depth + 1;
     return;
   }
   termios mode;
@@ -210,44 +209,52 @@ ConsoleKeyMode::ConsoleKeyMode(ConsoleHandle input) : active_(false) {
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   mode.c_cc[VMIN] = 0;
   mode.c_cc[VTIME] = 0;
-  if (tcsetattr(fd, TCSANOW, &mode) != 0) return;
-  saved.depth = 1;
+  saved.keyMode = mode;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  // From here a signal restores saved.mode, which is harmless before key mode is in force.
+  depth = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (tcsetattr(fd, TCSANOW, &saved.keyMode) != 0) {
+    depth = 0;
+    return;
+  }
+  applied = 1;
+  wanted = 1;
   active_ = true;
 }
 
 ConsoleKeyMode::~ConsoleKeyMode() {
-  if (active_ && --saved.depth == 0) tcsetattr(saved.fd, TCSANOW, &saved.mode);
+  if (!active_) return;
+  if (depth > 1) {
+    depth = depth - 1;
+    return;
+  }
+  wanted = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  RestoreConsoleMode();
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  depth = 0;
 }
 
 void RestoreConsoleMode() {
-  if (saved.depth > 0) tcsetattr(saved.fd, TCSANOW, &saved.mode);
+  if (depth == 0) return;
+  tcsetattr(saved.fd, TCSANOW, &saved.mode);
+  applied = 0;
+}
+
+void ResumeConsoleMode() {
+  if (!wanted || !InForeground(saved.fd)) return;
+  if (tcsetattr(saved.fd, TCSANOW, &saved.keyMode) == 0) applied = 1;
 }
 
 int32_t ReadInputByte(ConsoleHandle input) {
   const int fd = Descriptor(input, STDIN_FILENO);
   for (;;) {
-    if (stopRequested) return -1;
+    if (StopRequested()) return -1;
     if (!WaitForInput(fd, 50)) continue;
     unsigned char byte;
     const ssize_t got = read(fd, &byte, 1);
     if (got < 0 && errno == EINTR) continue;
     return got == 1 ? byte : -1;
   }
-}
-
-void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-bool StopRequested() {
-  return stopRequested != 0;
-}
-
-void ClearStopRequest() {
-  stopRequested = 0;
 }

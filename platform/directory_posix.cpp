@@ -11,6 +11,7 @@
 
 #include "platform/directory.h"
 #include "platform/file.h"
+#include "platform/stop_request.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -240,6 +241,11 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
     bool asciiPattern = IsAscii(folded);
     std::vector<SortKey> found;
     while (dirent* item = readdir(dir)) {
+      if (StopRequested()) {  // a huge folder is not listed to its end when asked to stop
+        closedir(dir);
+        errno = ECANCELED;
+        return false;
+      }
       std::string name = item->d_name;
       std::string key = Folded(name);
       if (MatchKeys(key, folded, asciiPattern))

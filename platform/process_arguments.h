@@ -3,7 +3,12 @@
 
 #include <cstdint>
 
-// The arguments as the system keeps them for the process, the program path first, each
-// ended by a zero byte (UTF-8 on Linux). Sets bytes to the size of the block; an empty
-// block when they cannot be read. The block stays valid for the life of the process.
+// Keeps the arguments as the program's entry received them (argc texts, the program path
+// first), for ProcessArgumentBlock. Called once by main.
+void SetProcessArguments(int argc, const char* const* argv);
+
+// The arguments kept by SetProcessArguments, each ended by a zero byte (the system's bytes,
+// UTF-8 on Linux). Sets bytes to the size of the block; an empty block before
+// SetProcessArguments or when memory runs out. The block stays valid for the life of the
+// process.
 const char* ProcessArgumentBlock(int32_t& bytes);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,9 +11,10 @@
 #include "platform/console.h"
 #include "tests/temp_dir.h"
 
-// A second stop signal ends the process at once; the file it was writing must not survive.
+// A second stop signal ends the process at once; the file it was writing must not survive. A
+// closed output (SIGPIPE) keeps failing writes, so it never counts as a second request.
 TEST(PartialOutputFile, SecondStopSignalDeletesIt) {
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     SCOPED_TRACE(sig);
     ScopedTempDir dir;
     std::string partial = dir.Write("partial.mp3", "half a frame");
@@ -20,18 +22,43 @@ TEST(PartialOutputFile, SecondStopSignalDeletesIt) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      InstallStopSignals();
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      if (!InstallStopSignals()) _exit(2);
       SetPartialOutputFile(partial.c_str());
       raise(sig);  // the first one only asks to stop
+      if (!StopRequested()) _exit(3);
       raise(sig);
       _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_FALSE(std::filesystem::exists(partial));
+    if (sig == SIGPIPE) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_TRUE(std::filesystem::exists(partial));
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+      EXPECT_FALSE(std::filesystem::exists(partial));
+    }
     EXPECT_TRUE(std::filesystem::exists(other));
   }
+}
+
+// A parent that ignores SIGHUP (nohup) or SIGINT (a background job) keeps it ignored.
+TEST(StopSignals, SignalsIgnoredAtStartStayIgnored) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+    if (!InstallStopSignals()) _exit(2);
+    raise(SIGHUP);
+    raise(SIGINT);
+    _exit(StopRequested() ? 3 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(PartialOutputFile, ForgottenFileIsLeftAlone) {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
 
 namespace {
 
@@ -38,10 +40,28 @@ void CloseFd(int& fd) {
 
 }  // namespace
 
+// The job of job mode: the child gets a process group of its own and the terminal's
+// foreground, then runs korven; this process waits and ends as korven ended.
+[[noreturn]] void RunAsJob(const std::vector<std::string>& args, const std::string& cwd,
+                           const std::string& program) {
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);  // taking the foreground from the background
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    signal(SIGTTOU, SIG_DFL);
+    ExecKorven(args, cwd, program);
+  }
+  int status = 0;
+  while (job > 0 && waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
 KorvenProcess::KorvenProcess(const std::vector<std::string>& args, Mode mode,
                              const std::string& cwd, const std::string& program)
     : mode_(mode) {
-  if (mode == Mode::kTerminal) {
+  if (mode != Mode::kPipes) {
     // No echo and no output translation, so the output is the program's bytes exactly;
     // wide enough that nothing wraps.
     termios tio{};
@@ -52,6 +72,7 @@ KorvenProcess::KorvenProcess(const std::vector<std::string>& args, Mode mode,
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VINTR] = 3;
     tio.c_cc[VEOF] = 4;
+    tio.c_cc[VSUSP] = 26;  // Ctrl+Z
     cfsetispeed(&tio, B38400);
     cfsetospeed(&tio, B38400);
     winsize ws{};
@@ -59,6 +80,7 @@ KorvenProcess::KorvenProcess(const std::vector<std::string>& args, Mode mode,
     ws.ws_col = 250;
     int master = -1;
     pid_ = forkpty(&master, nullptr, &tio, &ws);
+    if (pid_ == 0 && mode == Mode::kJob) RunAsJob(args, cwd, program);
     if (pid_ == 0) ExecKorven(args, cwd, program);
     in_ = master;
     out_ = dup(master);
@@ -103,8 +125,41 @@ void KorvenProcess::CloseInput() {
   if (mode_ == Mode::kPipes) CloseFd(in_);
 }
 
+void KorvenProcess::CloseOutput() {
+  if (mode_ == Mode::kPipes) CloseFd(out_);
+}
+
 void KorvenProcess::Signal(int sig) {
   if (pid_ > 0) kill(pid_, sig);
+}
+
+void KorvenProcess::SignalForeground(int sig) {
+  const pid_t group = mode_ != Mode::kPipes ? tcgetpgrp(in_) : -1;
+  if (group > 0) kill(-group, sig);
+}
+
+bool KorvenProcess::WaitStopped(int timeoutMs) {
+  const pid_t group = mode_ != Mode::kPipes ? tcgetpgrp(in_) : -1;
+  const std::string stat = "/proc/" + std::to_string(group) + "/stat";
+  for (long long end = NowMs() + timeoutMs; group > 0 && NowMs() < end; usleep(10000)) {
+    // The state is the field after the parenthesised command name.
+    std::string text;
+    char buffer[512];
+    const int fd = open(stat.c_str(), O_RDONLY);
+    const ssize_t got = fd >= 0 ? read(fd, buffer, sizeof buffer) : -1;
+    if (fd >= 0) close(fd);
+    if (got > 0) text.assign(buffer, got);
+    const size_t paren = text.rfind(')');
+    if (paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T')
+      return true;
+  }
+  return false;
+}
+
+bool KorvenProcess::LineMode() const {
+  termios mode;
+  if (mode_ == Mode::kPipes || tcgetattr(in_, &mode) != 0) return false;
+  return (mode.c_lflag & ICANON) != 0;
 }
 
 bool KorvenProcess::Pump(int timeoutMs) {

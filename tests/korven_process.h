@@ -15,7 +15,9 @@ struct KorvenResult {
 
 class KorvenProcess {
  public:
-  enum class Mode { kPipes, kTerminal };
+  // kJob: on a terminal as a shell with job control runs a foreground job: in a process group
+  // of its own under a parent of the same session, so that Ctrl+Z really stops it.
+  enum class Mode { kPipes, kTerminal, kJob };
 
   // Starts korven with args in the folder cwd (empty: the test's own folder); program replaces
   // the built korven.
@@ -29,9 +31,21 @@ class KorvenProcess {
   void Write(const std::string& bytes);
   // Closes standard input (pipe mode only).
   void CloseInput();
+  // Closes the reading end of standard output, as `korven ... | head -c 30` does once head has
+  // what it wants (pipe mode only).
+  void CloseOutput();
   // Reads output until it contains text; false on end of output or after timeoutMs.
   bool WaitForOutput(const std::string& text, int timeoutMs = 30000);
   void Signal(int sig);
+  // Terminal modes: signals the terminal's foreground process group (the program, in job
+  // mode), as keys such as Ctrl+Z do.
+  void SignalForeground(int sig);
+  // Terminal modes: waits until the foreground process group has stopped (true) or timeoutMs
+  // passed.
+  bool WaitStopped(int timeoutMs = 10000);
+  // Terminal modes: whether the terminal is in its own canonical (line-by-line) mode, not in
+  // the program's key mode. (Its own mode has no echo, so that the output stays exact.)
+  bool LineMode() const;
   // Reads the rest of the output and waits for the exit (killing the program after timeoutMs).
   KorvenResult Finish(int timeoutMs = 60000);
 
