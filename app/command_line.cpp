@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "app/console.h"
 #include "core/fatal.h"
+#include "files/path.h"
 #include "files/path_text.h"
 #include "platform/process_arguments.h"
 
@@ -94,6 +96,20 @@ bool IsSwitch(String& token) {
 
 bool ParseRange(const String& value, int32_t& first, int32_t& second) {
   return value.ParsePairW(first, second, u',', 0);
+}
+
+bool RefuseSourceAsTarget(const String& target) {
+  if (!HasExtension(target, u"wav") && !HasExtension(target, u"flac")) return false;
+  // The wildcard shown keeps the target's own spelling of the extension.
+  const int32_t dot = ExtensionStart(target);
+  String wildcard(u"*");
+  wildcard.AppendW(target.TextW() + dot, target.CountW() - dot);
+  PrintW(
+      u"The target \"%s\" is a WAV or FLAC file, which would be overwritten with MP3 data, so "
+      u"nothing was converted.\r\nTo convert several files, put the wildcard in quotes so that "
+      u"KORVEN expands it: korven \"%s\"\r\n",
+      target.TextW(), wildcard.TextW());
+  return true;
 }
 
 void InvalidParameter(const String& token) {

@@ -32,6 +32,11 @@ bool IsSwitch(String& token);
 // shape.
 bool ParseRange(const String& value, int32_t& first, int32_t& second);
 
+// True, after printing why, when the target (cleaned) has the extension of a source ("wav" or
+// "flac", any case): a shell that expands `korven *.wav` itself hands over a second source as
+// the target, which the encode would overwrite with MP3 data.
+bool RefuseSourceAsTarget(const String& target);
+
 // "Invalid command line parameter:\r\n<token>" and exit code 1.
 [[noreturn]] void InvalidParameter(const String& token);
 // "Invalid command line switch:\r\n<text>" and exit code 1.

@@ -192,6 +192,7 @@ int ProgramMain() {
   if (options.showUsage || options.source.IsEmpty()) ShowUsage();
 
   ApplySettings(options, engine);
+  if (RefuseSourceAsTarget(options.target)) return -1;
   BatchFlags flags;
   flags.reportSource = options.reportSource;
   flags.reportTarget = options.reportTarget;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -193,6 +194,35 @@ TEST(ProgramMain, AcceptedSettingsReachTheBatch) {
     EXPECT_EQ(result.exitCode, 255);
     EXPECT_EQ(result.out, "The file \"" + dir.File("missing.wav") + "\" does not exist.\r\n");
   }
+}
+
+TEST(ProgramMain, TargetWithTheExtensionOfASourceIsRefused) {
+  // `korven *.wav` expanded by the shell: the second source would be overwritten.
+  ScopedTempDir dir;
+  const std::string wave = WavBytes({.frames = 4410});
+  dir.Write("a.wav", wave);
+  dir.Write("b.wav", wave);
+  for (const char* target : {"b.wav", "B.WAV", "sub/c.Flac"}) {
+    SCOPED_TRACE(target);
+    KorvenResult result = RunKorven({"/nologo", "a.wav", target}, "", dir.path());
+    EXPECT_EQ(result.exitCode, 255);
+    const std::string extension = strrchr(target, '.');
+    EXPECT_EQ(result.out, std::string("The target \"") + target +
+                              "\" is a WAV or FLAC file, which would be overwritten with MP3 data, "
+                              "so nothing was converted.\r\nTo convert several files, put the "
+                              "wildcard in quotes so that KORVEN expands it: korven \"*" +
+                              extension + "\"\r\n");
+  }
+  EXPECT_EQ(ScopedTempDir::Read(dir.File("b.wav")), wave);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a.mp3")));
+
+  // Three sources keep the error of a third file argument.
+  dir.Write("c.wav", wave);
+  KorvenResult three = RunKorven({"/nologo", "a.wav", "b.wav", "c.wav"}, "", dir.path());
+  EXPECT_EQ(three.exitCode, 1);
+  EXPECT_EQ(three.out, "\r\nInvalid command line parameter:\r\nc.wav\r\n");
+  EXPECT_EQ(ScopedTempDir::Read(dir.File("b.wav")), wave);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a.mp3")));
 }
 
 TEST(ProgramMain, EngineLibraryProblems) {
