@@ -46,9 +46,12 @@ void ReportSource(const String& wavPath, const WaveFormat& format) {
   PrintA("Bits/sample: %d\r\n", format.bitsPerSample);
 }
 
-// The closing lines of a converted file.
-void ReportSizes(const String& wavPath, const String& targetPath, const BatchFlags& flags) {
+// The closing lines of a converted file. A source that can no longer be measured (deleted
+// meanwhile) counts with the size it had when its encode began.
+void ReportSizes(const String& wavPath, int64_t wavSizeAtStart, const String& targetPath,
+                 const BatchFlags& flags) {
   int64_t wavSize = FileSizeOf(wavPath);
+  if (wavSize < 0) wavSize = wavSizeAtStart;
   int64_t mp3Size = FileSizeOf(targetPath);
   // The analysis of the MP3 file (/ao, flags.reportTarget) has its place here.
   (void)flags;
@@ -75,6 +78,7 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
   if (flags.reportSource) ReportSource(wavPath, format);
 
   uint32_t start = TickCount();
+  const int64_t wavSizeAtStart = FileSizeOf(wavPath);
   String targetPath = target;
   int32_t result;
   {
@@ -94,7 +98,7 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
   // The leading CR, spaces and CR wipe the last percentage from the line.
   String duration = DurationTextA(TicksSince(start));
   WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
-  ReportSizes(wavPath, targetPath, flags);
+  ReportSizes(wavPath, wavSizeAtStart, targetPath, flags);
   return true;
 }
 

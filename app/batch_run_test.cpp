@@ -383,6 +383,21 @@ TEST(RunBatch, CtrlZRestoresTheTerminalAndKeyModeReturns) {
   EXPECT_TRUE(process.LineMode());
 }
 
+TEST(RunBatch, SizeLineOfASourceDeletedDuringItsEncode) {
+  // The source can no longer be measured afterwards; its size from the start of the encode
+  // counts.
+  ScopedTempDir dir;
+  std::string a = dir.Write("a.wav", WavBytes({.frames = 44100 * 20}));
+  const double size = static_cast<double>(fs::file_size(a));
+  KorvenProcess process({"/nologo", "a.wav"}, KorvenProcess::Mode::kPipes, dir.path());
+  ASSERT_TRUE(process.WaitForOutput("%\r"));
+  fs::remove(a);
+  KorvenResult result = process.Finish();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Normalize(result.out),
+            a + "\r\n\r    \rMP3 encode successful.  T\r\n" + SizeLine(size, dir.File("a.mp3")));
+}
+
 TEST(RunBatch, TerminalAnswersTheQuestionAndEscapeStops) {
   ScopedTempDir dir;
   std::string a = dir.Write("a.wav", LongWav());
