@@ -35,8 +35,10 @@ bool WriteAll(int fd, const char* bytes, int32_t count) {
 
 // Read by signal handlers: fd, mode and keyMode are complete before depth becomes non-zero
 // (the signal fences keep the compiler from moving the stores), and depth drops to zero only
-// after the terminal was restored. A handler restores the terminal whenever depth is set, and
-// puts key mode back only while `wanted` is set.
+// after the terminal was restored. `applied` is set before key mode is put in force and cleared
+// after the terminal's own mode is back, so a handler restores whenever key mode may be in
+// force, and only then (a process continued in the background must not touch the terminal).
+// Key mode comes back only while `wanted` is set.
 struct SavedMode {
   int fd = -1;
   termios mode{};     // the terminal's own mode, restored when the keys are done
@@ -45,7 +47,16 @@ struct SavedMode {
 SavedMode saved;
 volatile sig_atomic_t depth = 0;    // ConsoleKeyMode objects alive with key mode
 volatile sig_atomic_t wanted = 0;   // key mode is to be in force
-volatile sig_atomic_t applied = 0;  // key mode is in force on the terminal
+volatile sig_atomic_t applied = 0;  // key mode may be in force on the terminal
+
+// Puts key mode in force; false when the terminal refused it.
+bool ApplyKeyMode() {
+  applied = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (tcsetattr(saved.fd, TCSANOW, &saved.keyMode) == 0) return true;
+  applied = 0;
+  return false;
+}
 
 bool InForeground(int fd) {
   const pid_t foreground = tcgetpgrp(fd);
@@ -193,8 +204,8 @@ ConsoleInputSource& ConsoleInput(ConsoleHandle input) {
 ConsoleKeyMode::ConsoleKeyMode(ConsoleHandle input) : active_(false) {
   const int fd = Descriptor(input, STDIN_FILENO);
   if (depth > 0) {
-    // Key mode may have been lost to a stop in the background; it returns here.
-    if (!applied) ResumeConsoleMode();
+    // Key mode may have been lost to a stop and a continue in the background; it returns here.
+    ResumeConsoleMode();
     active_ = true;
     depth = depth + 1;
     return;
@@ -211,14 +222,11 @@ ConsoleKeyMode::ConsoleKeyMode(ConsoleHandle input) : active_(false) {
   mode.c_cc[VTIME] = 0;
   saved.keyMode = mode;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  // From here a signal restores saved.mode, which is harmless before key mode is in force.
   depth = 1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (tcsetattr(fd, TCSANOW, &saved.keyMode) != 0) {
+  if (!ApplyKeyMode()) {
     depth = 0;
     return;
   }
-  applied = 1;
   wanted = 1;
   active_ = true;
 }
@@ -237,14 +245,14 @@ ConsoleKeyMode::~ConsoleKeyMode() {
 }
 
 void RestoreConsoleMode() {
-  if (depth == 0) return;
+  if (depth == 0 || !applied) return;
   tcsetattr(saved.fd, TCSANOW, &saved.mode);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   applied = 0;
 }
 
 void ResumeConsoleMode() {
-  if (!wanted || !InForeground(saved.fd)) return;
-  if (tcsetattr(saved.fd, TCSANOW, &saved.keyMode) == 0) applied = 1;
+  if (wanted && !applied && InForeground(saved.fd)) ApplyKeyMode();
 }
 
 int32_t ReadInputByte(ConsoleHandle input) {
