@@ -274,9 +274,10 @@ TEST(RunBatch, NamesThatAreNotUtf8KeepTheirBytes) {
   EXPECT_EQ(names, (std::vector<std::string>{"caf\xE9.mp3", "caf\xE9.wav", uber}));
 }
 
-// A source long enough that a stop request arrives while it is being encoded.
-std::string LongWav() {
-  return WavBytes({.frames = 44100 * 120});
+// A source long enough that a stop request arrives while it is being encoded; made once.
+const std::string& LongWav() {
+  static const std::string wave = WavBytes({.frames = 44100 * 120});
+  return wave;
 }
 
 // A specification of a thousand lines that each walk the folders under t/ for a name that
