@@ -1,0 +1,309 @@
+#include "flac/flac_to_wav.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "files/disk_file.h"
+#include "files/file_error.h"
+#include "files/file_ops.h"
+#include "files/path.h"
+#include "files/path_text.h"
+#include "flac/same_place.h"
+#include "platform/process.h"
+
+namespace {
+
+// Room reserved in the output buffer, and the fill at which it goes to the file.
+constexpr int32_t kBufferReserve = 90536;
+constexpr int32_t kFlushThreshold = 65536;
+// Sample frames converted at a time into the scratch piece before they join the buffer.
+constexpr uint32_t kPieceFrames = 4096;
+// Other names tried for the intermediate file when its own name is taken: NAME.1.wav and on.
+constexpr int32_t kMaxOtherNames = 999;
+// Decoder error lines kept in messages; a long damaged stream repeats them without end.
+constexpr int32_t kMessageLimit = 3072;
+// The largest data size a WAV header can state (its RIFF size must fit 32 bits as well).
+constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
+
+void PutU16(uint8_t* at, uint32_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutU32(uint8_t* at, uint32_t value) {
+  PutU16(at, value & 0xFFFF);
+  PutU16(at + 2, value >> 16);
+}
+
+// Whether a C library file starts with the Ogg page signature; the file is rewound.
+bool IsOggContainer(FILE* file) {
+  char head[4];
+  bool ogg = std::fread(head, 1, sizeof head, file) == sizeof head &&
+             std::memcmp(head, "OggS", sizeof head) == 0;
+  std::rewind(file);
+  return ogg;
+}
+
+// While the intermediate file is being written, a forced end of the process deletes it.
+struct PartialIntermediate {
+  explicit PartialIntermediate(const String& path) { SetPartialOutputFile(PathUtf8(path).TextA()); }
+  ~PartialIntermediate() { SetPartialOutputFile(nullptr); }
+  PartialIntermediate(const PartialIntermediate&) = delete;
+  PartialIntermediate& operator=(const PartialIntermediate&) = delete;
+};
+
+// name with " .N" put before its extension: /m/a.wav and 2 give /m/a.2.wav.
+String OtherName(const String& name, int32_t number) {
+  String result = name;
+  String extension;
+  int32_t dot = ExtensionStart(name);
+  if (dot >= 0) {
+    extension = name.SubstringW(dot, name.CountW() - dot);
+    result.KeepRangeW(0, dot);
+  }
+  result.AppendCharW(u'.');
+  String digits = String::FromInt64W(number);
+  result.AppendW(digits);
+  result.AppendW(extension);
+  return result;
+}
+
+}  // namespace
+
+int16_t ToSample16(int32_t value, uint32_t bits) {
+  if (bits == 16) return static_cast<int16_t>(value);
+  if (bits < 16) return static_cast<int16_t>(value * (1 << (16 - bits)));
+  uint32_t shift = bits - 16;
+  int64_t half = int64_t{1} << (shift - 1);
+  int64_t v = value;
+  int64_t rounded = v >= 0 ? (v + half) >> shift : -((-v + half) >> shift);
+  if (rounded > 32767) return 32767;
+  if (rounded < -32768) return -32768;
+  return static_cast<int16_t>(rounded);
+}
+
+void MakeWavHeader(uint8_t (&header)[kWavHeaderBytes], uint32_t channels, uint32_t sampleRate,
+                   uint32_t dataBytes) {
+  std::memcpy(header, "RIFF", 4);
+  PutU32(header + 4, dataBytes + 36);
+  std::memcpy(header + 8, "WAVEfmt ", 8);
+  PutU32(header + 16, 16);
+  PutU16(header + 20, 1);
+  PutU16(header + 22, channels);
+  PutU32(header + 24, sampleRate);
+  PutU32(header + 28, sampleRate * channels * 2);
+  PutU16(header + 32, channels * 2);
+  PutU16(header + 34, 16);
+  std::memcpy(header + 36, "data", 4);
+  PutU32(header + 40, dataBytes);
+}
+
+void FlacToWav::onStreamInfo(const FLAC__StreamDecoder*, const FLAC__StreamMetadata*) {}
+
+bool FlacToWav::onProgress(uint64_t, uint64_t, const String&) {
+  return false;
+}
+
+void FlacToWav::addMessage(const char* text) {
+  messages.write(text, static_cast<int32_t>(std::strlen(text)));
+}
+
+bool FlacToWav::createTarget(DiskFile& file, const String& source, String& target,
+                             const String& avoid) {
+  if (target.IsEmpty()) {
+    target = source;
+    ChangeExtension(target, u"wav");
+  }
+  // Created only when no file of the name exists, so no existing file is ever replaced.
+  constexpr uint32_t kFlags = DiskFile::CreateNew | DiskFile::NoSharingRetry;
+  for (int32_t number = 0; number <= kMaxOtherNames; ++number) {
+    String name = number == 0 ? target : OtherName(target, number);
+    if (IsSamePlace(name, avoid)) continue;
+    int32_t code = file.openW(name.TextW(), kFlags);
+    if (code == FileError::kSuccess) {
+      target.MoveFrom(name);
+      return true;
+    }
+    if (code != FileError::kExists && code != FileError::kLocked) return false;
+  }
+  return false;
+}
+
+bool FlacToWav::decode(const String& source, String& target, const String& avoid) {
+  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+  if (decoder == nullptr) return false;
+
+  DiskFile file;
+  channels = 0;
+  dataBytes_ = 0;
+  writeFailed_ = false;
+  if (!createTarget(file, source, target, avoid)) {
+    FLAC__stream_decoder_delete(decoder);
+    return false;
+  }
+  PartialIntermediate partial(target);
+  output = &file;
+  file_ = &file;
+  outputBuffer.reserve(kBufferReserve);
+  outputBuffer.seek(0);
+
+  bool result = false;
+  FILE* input = std::fopen(PathUtf8(source).TextA(), "rb");
+  if (input != nullptr) {
+    FLAC__StreamDecoderInitStatus status =
+        IsOggContainer(input)
+            ? FLAC__STREAM_DECODER_INIT_STATUS_UNSUPPORTED_CONTAINER
+            : FLAC__stream_decoder_init_FILE(decoder, input, WriteCallback, MetadataCallback,
+                                             ErrorCallback, this);
+    if (status != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+      // The decoder owns the file only once it is initialised.
+      std::fclose(input);
+      addMessage("Error initializing decoder: ");
+      addMessage(FLAC__StreamDecoderInitStatusString[status]);
+      addMessage("\r\n");
+    } else {
+      result = FLAC__stream_decoder_process_until_end_of_stream(decoder) != 0;
+    }
+  }
+  FLAC__stream_decoder_finish(decoder);
+  FLAC__stream_decoder_delete(decoder);
+
+  if (!finishFile(file)) result = false;
+  file.close();
+  output = nullptr;
+  file_ = nullptr;
+  // A failed decode leaves nothing of the intermediate file behind.
+  if (!result) RemoveFile(target, 0);
+  return result;
+}
+
+bool FlacToWav::finishFile(DiskFile& file) {
+  bool ok = !writeFailed_;
+  // A stream without frames still gives a complete file: the header and no samples.
+  if (ok && channels == 0) {
+    int32_t count = sourceChannels != 0 ? static_cast<int32_t>(sourceChannels) : 1;
+    ok = writeHeader(count);
+  }
+  if (!flushBuffer()) ok = false;
+  if (ok && channels != 0) {
+    // The header was written from the stream information; the data may differ from it (no
+    // total stated, or more or fewer samples than stated), so its sizes follow the data.
+    uint32_t stated = static_cast<uint32_t>(totalSamples) * static_cast<uint32_t>(channels) * 2;
+    uint64_t blockAlign = static_cast<uint64_t>(channels) * 2;
+    uint64_t actual =
+        dataBytes_ <= kMaxDataBytes ? dataBytes_ : kMaxDataBytes / blockAlign * blockAlign;
+    if (actual != stated) {
+      uint8_t riffSize[4], dataSize[4];
+      PutU32(riffSize, static_cast<uint32_t>(actual) + 36);
+      PutU32(dataSize, static_cast<uint32_t>(actual));
+      if (!file.seek(4) || !file.write(riffSize, 4) || !file.seek(40) || !file.write(dataSize, 4)) {
+        ok = false;
+      }
+    }
+  }
+  if (!file.flush() && ok) ok = false;
+  return ok;
+}
+
+bool FlacToWav::flushBuffer() {
+  int32_t bytes = outputBuffer.tell();
+  outputBuffer.seek(0);
+  if (bytes <= 0) return true;
+  if (output->write(outputBuffer.buffer().data, bytes)) return true;
+  if (!writeFailed_) {
+    writeFailed_ = true;
+    addMessage("Failed to write the intermediate file: ");
+    addMessage(file_->errorText().TextA());
+    addMessage("\r\n");
+  }
+  return false;
+}
+
+bool FlacToWav::writeHeader(int32_t frameChannels) {
+  channels = frameChannels < minChannels   ? minChannels
+             : frameChannels > maxChannels ? maxChannels
+                                           : frameChannels;
+  uint32_t dataSize = static_cast<uint32_t>(totalSamples) * static_cast<uint32_t>(channels) * 2;
+  uint8_t header[kWavHeaderBytes];
+  MakeWavHeader(header, static_cast<uint32_t>(channels), sampleRate, dataSize);
+  return outputBuffer.write(header, kWavHeaderBytes);
+}
+
+bool FlacToWav::writeFrame(const FLAC__Frame* frame, const FLAC__int32* const buffer[]) {
+  int32_t frameChannels = static_cast<int32_t>(frame->header.channels);
+  if (frameChannels < 1) return true;
+  if (channels == 0 && !writeHeader(frameChannels)) return false;
+  uint32_t bits =
+      frame->header.bits_per_sample != 0 ? frame->header.bits_per_sample : bitsPerSample;
+  // Channels beyond those written are dropped; a frame with fewer repeats its last one.
+  const FLAC__int32* sources[2] = {buffer[0], buffer[frameChannels > 1 ? 1 : 0]};
+  const int32_t count = channels;
+  const uint32_t blockSize = frame->header.blocksize;
+
+  uint8_t piece[kPieceFrames * 2 * 2];
+  for (uint32_t first = 0; first < blockSize; first += kPieceFrames) {
+    uint32_t frames = blockSize - first < kPieceFrames ? blockSize - first : kPieceFrames;
+    uint8_t* out = piece;
+    if (bits == 16) {
+      for (uint32_t i = first; i < first + frames; ++i) {
+        for (int32_t j = 0; j < count; ++j) {
+          int32_t v = sources[j][i];
+          out[0] = static_cast<uint8_t>(v);
+          out[1] = static_cast<uint8_t>(v >> 8);
+          out += 2;
+        }
+      }
+    } else {
+      for (uint32_t i = first; i < first + frames; ++i) {
+        for (int32_t j = 0; j < count; ++j) {
+          uint16_t v = static_cast<uint16_t>(ToSample16(sources[j][i], bits));
+          out[0] = static_cast<uint8_t>(v);
+          out[1] = static_cast<uint8_t>(v >> 8);
+          out += 2;
+        }
+      }
+    }
+    int32_t bytes = static_cast<int32_t>(out - piece);
+    if (!outputBuffer.write(piece, bytes)) return false;
+    dataBytes_ += static_cast<uint64_t>(bytes);
+  }
+  if (outputBuffer.tell() >= kFlushThreshold) return flushBuffer();
+  return true;
+}
+
+FLAC__StreamDecoderWriteStatus FlacToWav::WriteCallback(const FLAC__StreamDecoder*,
+                                                        const FLAC__Frame* frame,
+                                                        const FLAC__int32* const buffer[],
+                                                        void* client) {
+  auto* self = static_cast<FlacToWav*>(client);
+  String text;
+  if (self->onProgress(frame->header.number.sample_number, self->totalSamples, text)) {
+    self->addMessage("Aborted by the user.\r\n");
+    return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+  }
+  return self->writeFrame(frame, buffer) ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
+                                         : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+}
+
+void FlacToWav::MetadataCallback(const FLAC__StreamDecoder* decoder,
+                                 const FLAC__StreamMetadata* metadata, void* client) {
+  if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO) return;
+  auto* self = static_cast<FlacToWav*>(client);
+  const FLAC__StreamMetadata_StreamInfo& info = metadata->data.stream_info;
+  self->totalSamples = info.total_samples;
+  self->sampleRate = info.sample_rate;
+  self->sourceChannels = info.channels;
+  self->bitsPerSample = info.bits_per_sample;
+  self->onStreamInfo(decoder, metadata);
+}
+
+void FlacToWav::ErrorCallback(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status,
+                              void* client) {
+  auto* self = static_cast<FlacToWav*>(client);
+  if (self->messages.tell() >= kMessageLimit) return;
+  constexpr int kKnown = FLAC__STREAM_DECODER_ERROR_STATUS_BAD_METADATA;
+  int index = static_cast<int>(status);
+  self->addMessage(index >= 0 && index <= kKnown ? FLAC__StreamDecoderErrorStatusString[index]
+                                                 : "FLAC__STREAM_DECODER_ERROR_STATUS_UNKNOWN");
+  self->addMessage("\r\n");
+}

@@ -1,0 +1,94 @@
+// FlacToWav: decodes a FLAC file with libFLAC into an intermediate WAV file of 16-bit PCM
+// beside it (a canonical 44-byte header, then interleaved little-endian samples), so that the
+// encoder can read it like any WAV source. Two overridable hooks report the stream's
+// properties and the progress of the decode, and can stop it.
+#pragma once
+
+#include <FLAC/stream_decoder.h>
+
+#include <cstdint>
+
+#include "core/string.h"
+#include "files/memory_stream.h"
+#include "files/streams.h"
+
+class DiskFile;
+
+// The size of the intermediate file's header.
+constexpr int32_t kWavHeaderBytes = 44;
+
+// One sample of a stream of bitsPerSample bits (4 to 32) as a 16-bit sample: shifted up when it
+// has fewer than 16 bits, shifted down with rounding to nearest (halves away from zero) and
+// limited to -32768..32767 when it has more.
+int16_t ToSample16(int32_t value, uint32_t bitsPerSample);
+
+// The 44-byte header of the intermediate file: 16-bit PCM, dataBytes bytes of samples.
+void MakeWavHeader(uint8_t (&header)[kWavHeaderBytes], uint32_t channels, uint32_t sampleRate,
+                   uint32_t dataBytes);
+
+class FlacToWav {
+ public:
+  FlacToWav() = default;
+  virtual ~FlacToWav() = default;
+  FlacToWav(const FlacToWav&) = delete;
+  FlacToWav& operator=(const FlacToWav&) = delete;
+
+  // Decodes the FLAC file source (16-bit path) into a new WAV file and returns true when the
+  // whole stream was decoded and written. target names the intermediate file; when it is
+  // empty on entry it becomes source with the extension "wav". A file that already exists
+  // there is never touched: the intermediate file is then created as "NAME.1.wav",
+  // "NAME.2.wav" and so on (NAME: the path without its extension), skipping avoid (a path
+  // that must not become the intermediate file, such as the MP3 target; may be empty), and
+  // target receives the name used. On failure nothing of the intermediate file is left, and
+  // messages explains what libFLAC reported.
+  bool decode(const String& source, String& target, const String& avoid = String());
+
+  // 8-bit text of decoder problems, each line ending in "\r\n".
+  MemoryStream messages;
+
+  int32_t minChannels = 1;    // fewest channels written
+  int32_t maxChannels = 2;    // most channels written
+  int32_t channels = 0;       // channels written, fixed at the first frame (0: none yet)
+  MemoryStream outputBuffer;  // bytes waiting to be written to the file
+
+  // From the stream information block.
+  uint64_t totalSamples = 0;  // samples per channel; 0 when the stream does not say
+  uint32_t sampleRate = 0;
+  uint32_t sourceChannels = 0;
+  uint32_t bitsPerSample = 0;
+
+  // The bytes of samples written to the intermediate file by the latest decode.
+  uint64_t dataBytes() const { return dataBytes_; }
+
+ protected:
+  // Hook 1: called once, when the stream information block arrives, after the four stream
+  // fields were stored. The base version does nothing.
+  virtual void onStreamInfo(const FLAC__StreamDecoder* decoder,
+                            const FLAC__StreamMetadata* metadata);
+  // Hook 2: called before every decoded frame is written, with the number of the frame's first
+  // sample (from 0), totalSamples and an empty text. True asks to stop. The base version
+  // returns false.
+  virtual bool onProgress(uint64_t currentSample, uint64_t total, const String& text);
+
+ private:
+  static FLAC__StreamDecoderWriteStatus WriteCallback(const FLAC__StreamDecoder* decoder,
+                                                      const FLAC__Frame* frame,
+                                                      const FLAC__int32* const buffer[],
+                                                      void* client);
+  static void MetadataCallback(const FLAC__StreamDecoder* decoder,
+                               const FLAC__StreamMetadata* metadata, void* client);
+  static void ErrorCallback(const FLAC__StreamDecoder* decoder,
+                            FLAC__StreamDecoderErrorStatus status, void* client);
+
+  bool writeFrame(const FLAC__Frame* frame, const FLAC__int32* const buffer[]);
+  bool writeHeader(int32_t frameChannels);
+  bool flushBuffer();
+  bool createTarget(DiskFile& file, const String& source, String& target, const String& avoid);
+  bool finishFile(DiskFile& file);
+  void addMessage(const char* text);
+
+  OutputStream* output = nullptr;  // the intermediate file while decode runs
+  DiskFile* file_ = nullptr;
+  uint64_t dataBytes_ = 0;
+  bool writeFailed_ = false;
+};
