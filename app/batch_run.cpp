@@ -1,6 +1,7 @@
 #include "app/batch_run.h"
 
 #include "app/console.h"
+#include "app/flac_steps.h"
 #include "core/size_text.h"
 #include "core/text_functions.h"
 #include "encoder/encoder_engine.h"
@@ -49,12 +50,13 @@ void ReportSource(const String& wavPath, const WaveFormat& format) {
 // The closing lines of a converted file. A source that can no longer be measured (deleted
 // meanwhile) counts with the size it had when its encode began.
 void ReportSizes(const String& wavPath, int64_t wavSizeAtStart, const String& targetPath,
-                 const BatchFlags& flags) {
+                 const FlacSource& flac, const BatchFlags& flags) {
   int64_t wavSize = FileSizeOf(wavPath);
   if (wavSize < 0) wavSize = wavSizeAtStart;
   int64_t mp3Size = FileSizeOf(targetPath);
   // The analysis of the MP3 file (/ao, flags.reportTarget) has its place here.
   (void)flags;
+  ReportFlacSize(flac, wavSize, flags.keepIntermediate);
   String size = SizeTextA(mp3Size);
   PrintA("MP3 size: %s   Compression rate: %.0f%%\r\n", size.TextA(),
          CompressionRate(wavSize, mp3Size));
@@ -64,13 +66,21 @@ void ReportSizes(const String& wavPath, int64_t wavSizeAtStart, const String& ta
 // the run must stop (a stop request).
 bool ConvertFile(EncoderEngine& engine, const String& path, const String& target,
                  const BatchFlags& flags) {
-  // FLAC sources are decoded to an intermediate WAV file at this point; until then every
-  // source is read as WAV.
-  const String& wavPath = path;
-  WriteLineW(path.TextW());
+  // A FLAC source is decoded to an intermediate WAV file, which is then the WAV path.
+  FlacSource flac;
+  String wavPath = path;
+  String targetPath = target;
+  if (IsFlacSource(path)) {
+    targetPath = FlacTargetPath(path, target);
+    if (!DecodeFlacSource(path, targetPath, flac)) return true;
+    wavPath = flac.wavPath;
+  } else {
+    WriteLineW(path.TextW());
+  }
 
   WaveFormat format;
   if (!QueryFormat(wavPath.TextW(), format)) {
+    RemoveIntermediateFile(flac);
     if (StopRequested()) return false;  // the query was cut short, not the file found bad
     WriteA("Failed to determine the source file's audio format.\r\n");
     return true;
@@ -79,7 +89,6 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
 
   uint32_t start = TickCount();
   const int64_t wavSizeAtStart = FileSizeOf(wavPath);
-  String targetPath = target;
   int32_t result;
   {
     // Keys typed during the encode are read by the progress printer, not echoed.
@@ -92,13 +101,15 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
   if (result != 0 && StopRequested()) result = EncodeError::kAborted;
   if (result != 0) {
     PrintA("Failed, code %d: %s\r\n", result, EncoderEngine::ErrorName(result));
+    RemoveIntermediateFile(flac);
     if (created) RemoveFile(targetPath, 0);
     return result != EncodeError::kAborted;
   }
   // The leading CR, spaces and CR wipe the last percentage from the line.
   String duration = DurationTextA(TicksSince(start));
   WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
-  ReportSizes(wavPath, wavSizeAtStart, targetPath, flags);
+  CopyFlacTags(flac, targetPath);
+  ReportSizes(wavPath, wavSizeAtStart, targetPath, flac, flags);
   return true;
 }
 
