@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "tests/batch_output.h"
 #include "tests/korven_process.h"
 #include "tests/temp_dir.h"
 #include "tests/wav_writer.h"
@@ -41,13 +40,9 @@ TEST(ShowProgress, ThrottlesToOneLineEvery200Milliseconds) {
   }
 }
 
-uint32_t fakeNow = 0;
-uint32_t FakeTicks() {
-  return fakeNow;
-}
-
 TEST(ShowProgress, PrintsTruncatedPercentOnlyWhenDue) {
-  TickSource previous = SetTickSource(FakeTicks);
+  FakeTicks ticks;
+  uint32_t& fakeNow = FakeTicks::now;
   BatchProgressThrottle().Reset();
   testing::internal::CaptureStdout();
   fakeNow = 1000;
@@ -61,31 +56,18 @@ TEST(ShowProgress, PrintsTruncatedPercentOnlyWhenDue) {
   fakeNow = 1900;
   EXPECT_FALSE(ShowProgress(3, 3, 0, 0));  // 100%
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "33%\r66%\r100%\r");
-  SetTickSource(previous);
   BatchProgressThrottle().Reset();
 }
 
-// The output with the running percentages taken out and the encode's duration replaced by T.
 std::string Normalize(const std::string& out) {
-  static const std::regex percent(R"(\d+%\r(?!\n))");
-  static const std::regex duration(R"((MP3 encode successful\.  )[^\r\n]+\r\n)");
-  std::string text = std::regex_replace(out, percent, "");
-  return std::regex_replace(text, duration, "$1T\r\n");
+  return NormalizeBatchOutput(out);
 }
 
 // The size text and rate the closing line shows, computed here the slow way.
 std::string SizeLine(double wavSize, const std::string& mp3) {
   double mp3Size = static_cast<double>(fs::file_size(mp3));
-  char size[64], line[160];
-  if (mp3Size < 1024)
-    snprintf(size, sizeof size, "%d bytes", static_cast<int>(mp3Size));
-  else if (mp3Size < 1048576)
-    snprintf(size, sizeof size, "%.2f KB", mp3Size / 1024);
-  else
-    snprintf(size, sizeof size, "%.2f MB", mp3Size / 1048576);
-  snprintf(line, sizeof line, "MP3 size: %s   Compression rate: %.0f%%\r\n", size,
-           (wavSize - mp3Size) * 100 / wavSize);
-  return line;
+  return "MP3 size: " + SizeText(mp3Size) + "   Compression rate: " + RateText(wavSize, mp3Size) +
+         "\r\n";
 }
 
 std::string SizeLine(const std::string& wav, const std::string& mp3) {
@@ -95,12 +77,6 @@ std::string SizeLine(const std::string& wav, const std::string& mp3) {
 // The block of lines one converted file gives (without /ai).
 std::string Converted(const std::string& wav, const std::string& mp3) {
   return wav + "\r\n\r    \rMP3 encode successful.  T\r\n" + SizeLine(wav, mp3);
-}
-
-bool LooksLikeMp3(const std::string& path) {
-  std::string bytes = ScopedTempDir::Read(path);
-  return bytes.size() > 1000 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-         (static_cast<unsigned char>(bytes[1]) & 0xE0) == 0xE0;
 }
 
 TEST(RunBatch, ConvertsOneFileBesideItsSource) {

@@ -1,0 +1,439 @@
+// The FLAC steps of the batch run, through the real program in temporary folders.
+#include "app/flac_steps.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/batch_run.h"
+#include "platform/clock.h"
+#include "tests/batch_output.h"
+#include "tests/flac_files.h"
+#include "tests/korven_process.h"
+#include "tests/temp_dir.h"
+#include "tests/wav_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Normalize(const std::string& out) {
+  return NormalizeBatchOutput(out);
+}
+
+struct Stream {
+  int rate = 44100;
+  int channels = 2;
+  int bits = 16;
+  uint64_t total = 44100;
+};
+
+std::string StreamLines(const Stream& s) {
+  char text[256];
+  uint64_t seconds = s.total / s.rate;
+  snprintf(text, sizeof text,
+           "    Sample rate: %d Hz\r\n       Channels: %d\r\nBits per sample: %d\r\n"
+           "  Total samples: %llu\r\n       Duration: %d:%02d\r\n",
+           s.rate, s.channels, s.bits, static_cast<unsigned long long>(s.total),
+           static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
+  return text;
+}
+
+// The closing size lines of a FLAC source whose intermediate file had wavSize bytes.
+std::string SizeLines(const std::string& flac, uint64_t wavSize, const std::string& mp3) {
+  double flacSize = static_cast<double>(fs::file_size(flac));
+  double mp3Size = static_cast<double>(fs::file_size(mp3));
+  double wav = static_cast<double>(wavSize);
+  return "FLAC size:  " + SizeText(flacSize) + "   Compression rate: " + RateText(wav, flacSize) +
+         "\r\nMP3 size: " + SizeText(mp3Size) + "   Compression rate: " + RateText(wav, mp3Size) +
+         "\r\n";
+}
+
+// The whole block of a converted FLAC source (without /ai), up to the size lines.
+std::string Decoded(const std::string& flac, const Stream& stream) {
+  return "Decoding FLAC " + flac + "\r\n" + StreamLines(stream) +
+         "FLAC decode successful.  T\r\n\r    \rMP3 encode successful.  T\r\n";
+}
+
+std::string Converted(const std::string& flac, const Stream& stream, const std::string& mp3) {
+  uint64_t wavSize = 44 + stream.total * std::min(stream.channels, 2) * 2;
+  return Decoded(flac, stream) + SizeLines(flac, wavSize, mp3);
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::vector<std::pair<std::string, std::string>> kAllSeven = {
+    {"ALBUM", "Álbum"}, {"ARTIST", "Артист"},  {"COMMENT", "コメント"}, {"GENRE", "Jazz"},
+    {"TITLE", "Café"},  {"TRACKNUMBER", "12"}, {"DATE", "2021"},
+};
+
+// ---- The hook ----
+
+class HookProbe : public ConsoleFlacToWav {
+ public:
+  bool Progress(uint64_t sample, uint64_t total) { return onProgress(sample, total, String()); }
+};
+
+TEST(ConsoleFlacToWav, HookReachesThePrinterAtMostEvery250Milliseconds) {
+  FakeTicks ticks;
+  uint32_t& fakeNow = FakeTicks::now;
+  BatchProgressThrottle().Reset();
+  HookProbe hook;
+  testing::internal::CaptureStdout();
+  fakeNow = 1000;
+  EXPECT_FALSE(hook.Progress(0, 100));  // first call: printed
+  fakeNow = 1249;
+  EXPECT_FALSE(hook.Progress(10, 100));  // within 250 ms of the hook: nothing
+  EXPECT_EQ(hook.lastHookTick, 1000u);
+  fakeNow = 1250;
+  EXPECT_FALSE(hook.Progress(20, 100));  // 250 ms: on to the printer, which prints (> 200)
+  EXPECT_EQ(hook.lastHookTick, 1250u);
+  fakeNow = 1600;
+  EXPECT_FALSE(hook.Progress(150, 100));  // more samples than stated: stops at 100%
+  fakeNow = 1900;
+  EXPECT_FALSE(hook.Progress(50, 0));  // no total: nothing printed
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "0%\r20%\r100%\r");
+  BatchProgressThrottle().Reset();
+}
+
+TEST(FlacTargetPath, NamedAfterTheFlacSource) {
+  EXPECT_EQ(std::u16string(FlacTargetPath(String(u"/m/a.flac"), String()).TextW()), u"/m/a.mp3");
+  EXPECT_EQ(std::u16string(FlacTargetPath(String(u"/m/a.flac"), String(u"o.mp3")).TextW()),
+            u"/m/o.mp3");
+  EXPECT_EQ(std::u16string(FlacTargetPath(String(u"/m/a.flac"), String(u"/x/o.mp3")).TextW()),
+            u"/x/o.mp3");
+  EXPECT_TRUE(IsFlacSource(String(u"/m/a.FlAc")));
+  EXPECT_FALSE(IsFlacSource(String(u"/m/a.flac.wav")));
+}
+
+// ---- Through the program ----
+
+TEST(FlacSource, ConvertsWithStreamLinesPercentagesTagsAndSizes) {
+  ScopedTempDir dir;
+  std::string flac = dir.Write("a.flac", FlacBytes({.frames = 88200, .comments = kAllSeven}));
+  KorvenResult result = RunKorven({"/nologo", "a.flac"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  Stream stream{.total = 88200};
+  EXPECT_EQ(Normalize(result.out), Converted(flac, stream, dir.File("a.mp3")));
+  // The first decode percentage comes right after the stream lines.
+  EXPECT_NE(result.out.find("Duration: 0:02\r\n0%\r"), std::string::npos) << result.out;
+  EXPECT_TRUE(LooksLikeMp3(dir.File("a.mp3")));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3"}));
+  EXPECT_EQ(ReadBasicTags(dir.File("a.mp3")),
+            (BasicTagValues{true, "Álbum", "Артист", "コメント", "Jazz", "Café", 12, 2021}));
+}
+
+TEST(FlacSource, KeepIntermediateFileHoldsTheSamplesByteForByte) {
+  ScopedTempDir dir;
+  // 24-bit: silence, positive and negative full scale, one second each.
+  FlacSpec spec{.bitsPerSample = 24, .frames = 44100 * 3};
+  spec.sample = [](int, int64_t index) {
+    return index < 44100 ? 0 : index < 88200 ? 8388607 : -8388608;
+  };
+  std::string flac = dir.Write("a.flac", FlacBytes(spec));
+  KorvenResult result = RunKorven({"/nologo", "/kif", "a.flac"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  Stream stream{.bits = 24, .total = 44100 * 3};
+  EXPECT_EQ(Normalize(result.out), Converted(flac, stream, dir.File("a.mp3")));
+  std::vector<int16_t> samples;
+  for (int16_t value : {0, 32767, -32768}) samples.insert(samples.end(), 44100 * 2, value);
+  EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")),
+            WavHeaderBytes(2, 44100, 44100 * 3 * 4) + Samples16(samples));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3", "a.wav"}));
+}
+
+TEST(FlacSource, DepthsAndChannelCounts) {
+  struct Row {
+    int channels;
+    int bits;
+  } rows[] = {{1, 16}, {2, 8}, {2, 12}, {6, 16}, {2, 20}, {2, 32}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.channels) + " channels, " + std::to_string(row.bits) + " bits");
+    ScopedTempDir dir;
+    FlacSpec spec{
+        .channels = row.channels, .sampleRate = 32000, .bitsPerSample = row.bits, .frames = 32000};
+    std::string flac = dir.Write("a.flac", FlacBytes(spec));
+    KorvenResult result = RunKorven({"/nologo", "/kif", "/ai", "a.flac"}, "", dir.path());
+    EXPECT_EQ(result.exitCode, 0);
+    int written = std::min(row.channels, 2);
+    Stream stream{.rate = 32000, .channels = row.channels, .bits = row.bits, .total = 32000};
+    std::string wav = dir.File("a.wav");
+    char report[512];
+    snprintf(report, sizeof report,
+             "SOURCE DETAILS\r\n       File: %s\r\n   Channels: %d\r\nSamples/sec: 32000\r\n"
+             "  Bytes/sec: %d\r\nBlock align: %d\r\nBits/sample: 16\r\n",
+             wav.c_str(), written, 32000 * written * 2, written * 2);
+    std::string expected = "Decoding FLAC " + flac + "\r\n" + StreamLines(stream) +
+                           "FLAC decode successful.  T\r\n" + report +
+                           "\r    \rMP3 encode successful.  T\r\n" +
+                           SizeLines(flac, 44 + 32000 * written * 2, dir.File("a.mp3"));
+    EXPECT_EQ(Normalize(result.out), expected);
+    std::vector<int16_t> samples;
+    for (int64_t i = 0; i < spec.frames; ++i)
+      for (int c = 0; c < written; ++c) {
+        double v = std::ldexp(static_cast<double>(SpecSample(spec, c, i)), 16 - row.bits);
+        samples.push_back(static_cast<int16_t>(std::clamp(std::round(v), -32768.0, 32767.0)));
+      }
+    EXPECT_EQ(ScopedTempDir::Read(wav),
+              WavHeaderBytes(written, 32000, 32000 * written * 2) + Samples16(samples));
+  }
+}
+
+TEST(FlacSource, StreamWithoutTotalShowsNoPercentageAndGetsAFullHeader) {
+  ScopedTempDir dir;
+  std::string flac = dir.Write("a.flac", WithStatedTotal(FlacBytes({.frames = 66150}), 0));
+  KorvenResult result = RunKorven({"/nologo", "/kif", "a.flac"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  Stream stream{.total = 0};
+  EXPECT_NE(
+      result.out.find("  Total samples: 0\r\n       Duration: 0:00\r\nFLAC decode successful."),
+      std::string::npos)
+      << result.out;
+  EXPECT_EQ(Normalize(result.out),
+            Decoded(flac, stream) + SizeLines(flac, 44 + 66150 * 4, dir.File("a.mp3")));
+  std::string wav = ScopedTempDir::Read(dir.File("a.wav"));
+  EXPECT_EQ(wav.substr(0, 44), WavHeaderBytes(2, 44100, 66150 * 4));
+  EXPECT_EQ(wav.size(), 44u + 66150 * 4);
+}
+
+TEST(FlacSource, StatedTotalThatIsWrongStillGivesAllTheAudio) {
+  for (uint64_t stated : {1000ull, 500000ull}) {
+    SCOPED_TRACE(stated);
+    ScopedTempDir dir;
+    std::string flac = dir.Write("a.flac", WithStatedTotal(FlacBytes({.frames = 44100}), stated));
+    KorvenResult result = RunKorven({"/nologo", "/kif", "a.flac"}, "", dir.path());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("  Total samples: " + std::to_string(stated) + "\r\n"),
+              std::string::npos);
+    std::string wav = ScopedTempDir::Read(dir.File("a.wav"));
+    EXPECT_EQ(wav.substr(0, 44), WavHeaderBytes(2, 44100, 44100 * 4));
+    EXPECT_EQ(wav.size(), 44u + 44100 * 4);
+    // No percentage beyond 100.
+    static const std::regex percent(R"((\d+)%\r)");
+    for (std::sregex_iterator it(result.out.begin(), result.out.end(), percent), end; it != end;
+         ++it)
+      EXPECT_LE(std::stoi((*it)[1]), 100);
+  }
+}
+
+TEST(FlacSource, ExtensionInAnyLetterCase) {
+  ScopedTempDir dir;
+  std::string flac = dir.Write("A.FLAC", FlacBytes({.frames = 22050}));
+  KorvenResult result = RunKorven({"/nologo", "A.FLAC"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Normalize(result.out), Converted(flac, {.total = 22050}, dir.File("A.mp3")));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"A.FLAC", "A.mp3"}));
+}
+
+TEST(FlacSource, ExistingIntermediateNameIsNeverTouched) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "/kif" : "without /kif");
+    ScopedTempDir dir;
+    std::string flac = dir.Write("a.flac", FlacBytes({.frames = 22050}));
+    std::string mine = WavBytes({.frames = 100});
+    dir.Write("a.wav", mine);
+    std::vector<std::string> args = {"/nologo", "a.flac"};
+    if (keep) args.insert(args.begin() + 1, "/kif");
+    KorvenResult result = RunKorven(args, "", dir.path());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(Normalize(result.out), Converted(flac, {.total = 22050}, dir.File("a.mp3")));
+    EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")), mine);
+    std::vector<std::string> expected = {"a.flac", "a.mp3", "a.wav"};
+    if (keep) expected.insert(expected.begin(), "a.1.wav");
+    EXPECT_EQ(Names(dir.path()), expected);
+    if (keep) {
+      EXPECT_EQ(fs::file_size(dir.File("a.1.wav")), 44u + 22050 * 4);
+    }
+  }
+}
+
+TEST(FlacSource, NoCommentBlockCopiesEmptyFields) {
+  ScopedTempDir dir;
+  std::string flac = dir.Write("a.flac", FlacBytes({.frames = 22050, .commentBlock = false}));
+  KorvenResult result = RunKorven({"/nologo", "a.flac"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Normalize(result.out), Converted(flac, {.total = 22050}, dir.File("a.mp3")));
+  EXPECT_EQ(ReadBasicTags(dir.File("a.mp3")), BasicTagValues{.present = true});
+}
+
+TEST(FlacSource, TagsThatCannotBeSavedAreReportedAndTheFileStillCounts) {
+  // Files created under umask 222 are read-only for everyone: the encoder writes the MP3
+  // through the handle that created it, but TagLib cannot open it for writing. Root loses
+  // the capabilities that would let it write anyway.
+  ScopedTempDir dir;
+  std::string flac = dir.Write("a.flac", FlacBytes({.frames = 22050, .comments = kAllSeven}));
+  std::vector<std::string> args = {"-c", "umask 222; exec \"$@\"", "sh"};
+  if (geteuid() == 0) {
+    args.insert(args.end(), {"/usr/bin/setpriv",
+                             "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"});
+  }
+  args.insert(args.end(), {std::string(KORVEN_BIN_DIR) + "/korven", "/nologo", "a.flac"});
+  KorvenProcess process(args, KorvenProcess::Mode::kPipes, dir.path(), "/bin/sh");
+  KorvenResult result = process.Finish();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Normalize(result.out), Decoded(flac, {.total = 22050}) +
+                                       "Failed to copy meta tags.\r\n" +
+                                       SizeLines(flac, 44 + 22050 * 4, dir.File("a.mp3")));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3"}));
+  EXPECT_EQ(ReadBasicTags(dir.File("a.mp3")).title, "");
+}
+
+TEST(FlacSource, FailedEncodeRemovesTheIntermediateFileEvenWithKif) {
+  // The relative target resolves against each source's folder: x/out/ is missing, y/out/ not.
+  ScopedTempDir dir;
+  fs::create_directories(dir.File("x"));
+  fs::create_directories(dir.File("y/out"));
+  std::string a = dir.Write("x/a.flac", FlacBytes({.frames = 22050}));
+  std::string b = dir.Write("y/b.flac", FlacBytes({.frames = 22050}));
+  KorvenResult result = RunKorven({"/nologo", "/kif", a + ";" + b, "out/o.mp3"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Normalize(result.out),
+            "Decoding FLAC " + a + "\r\n" + StreamLines({.total = 22050}) +
+                "FLAC decode successful.  T\r\nFailed, code 6: Failed to create the target "
+                "file\r\n\r\n" +
+                Converted(b, {.total = 22050}, dir.File("y/out/o.mp3")));
+  EXPECT_EQ(Names(dir.File("x")), std::vector<std::string>{"a.flac"});
+  EXPECT_EQ(Names(dir.File("y")), (std::vector<std::string>{"b.flac", "b.wav", "out"}));
+}
+
+TEST(FlacSource, TargetThatIsTheSourceOrTheIntermediateFileFailsBeforeAnythingIsWritten) {
+  ScopedTempDir dir;
+  std::string bytes = FlacBytes({.frames = 22050});
+  std::string flac = dir.Write("a.flac", bytes);
+  std::string mine = WavBytes({.frames = 100});
+  dir.Write("a.wav", mine);
+  fs::create_symlink(flac, dir.File("to-flac.mp3"));
+  fs::create_hard_link(flac, dir.File("hard.mp3"));
+  fs::create_symlink(dir.File("a.wav"), dir.File("to-wav.mp3"));
+  for (const char* target : {"to-flac.mp3", "hard.mp3", "to-wav.mp3"}) {
+    SCOPED_TRACE(target);
+    KorvenResult result = RunKorven({"/nologo", "/kif", "a.flac", target}, "", dir.path());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out,
+              "Decoding FLAC " + flac + "\r\nFailed, code 6: Failed to create the target file\r\n");
+    EXPECT_EQ(ScopedTempDir::Read(flac), bytes);
+    EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")), mine);
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "a.wav", "hard.mp3",
+                                                           "to-flac.mp3", "to-wav.mp3"}));
+  }
+}
+
+TEST(FlacSource, TargetLinkedToTheIntermediateNameIsRefusedByTheEncode) {
+  // The link leads to where the intermediate file will be: the decode runs, the encode refuses
+  // its source as the target, and the intermediate file goes.
+  ScopedTempDir dir;
+  std::string flac = dir.Write("a.flac", FlacBytes({.frames = 22050}));
+  fs::create_symlink(dir.File("a.wav"), dir.File("t.mp3"));
+  KorvenResult result = RunKorven({"/nologo", "/kif", "a.flac", "t.mp3"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Normalize(result.out), "Decoding FLAC " + flac + "\r\n" +
+                                       StreamLines({.total = 22050}) +
+                                       "FLAC decode successful.  T\r\nFailed, code 6: Failed to "
+                                       "create the target file\r\n");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "t.mp3"}));
+}
+
+TEST(FlacSource, FileThatIsNotFlacEndsTheProcess) {
+  ScopedTempDir dir;
+  std::string bad = dir.Write("a.flac", "This is not a FLAC file at all.\n");
+  std::string mine = WavBytes({.frames = 100});
+  dir.Write("a.wav", mine);
+  dir.Write("b.wav", WavBytes({.frames = 4410}));
+  KorvenResult result = RunKorven({"/nologo", "a.flac;b.wav"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "Decoding FLAC " + bad +
+                            "\r\n\r\nFailed to decode FLAC.\r\n"
+                            "FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n"
+                            "FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n");
+  // Nothing written, nothing else converted, the file at the intermediate name untouched.
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "a.wav", "b.wav"}));
+  EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")), mine);
+}
+
+TEST(FlacSource, OggContainerIsRefused) {
+  ScopedTempDir dir;
+  std::string ogg = dir.Write("a.flac", FlacBytes({.frames = 22050, .ogg = true}));
+  KorvenResult result = RunKorven({"/nologo", "a.flac"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "Decoding FLAC " + ogg +
+                            "\r\n\r\nFailed to decode FLAC.\r\nError initializing decoder: "
+                            "FLAC__STREAM_DECODER_INIT_STATUS_UNSUPPORTED_CONTAINER\r\n");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.flac"});
+}
+
+TEST(FlacSource, DamagedStreamIsDecodedAsLibFlacRecoversIt) {
+  ScopedTempDir dir;
+  std::string bytes = FlacBytes({.frames = 44100});
+  for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 2000; ++i) bytes[i] ^= 0x55;
+  std::string flac = dir.Write("a.flac", bytes);
+  KorvenResult result = RunKorven({"/nologo", "a.flac"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Normalize(result.out), Converted(flac, {.total = 44100}, dir.File("a.mp3")));
+}
+
+// A batch of the long FLAC file (linked into dir) and a WAV file after it.
+std::vector<std::string> LongBatch(const ScopedTempDir& dir) {
+  fs::create_symlink(LongFlacPath(), dir.File("long.flac"));
+  dir.Write("b.wav", WavBytes({.frames = 4410}));
+  return {"/nologo", "long.flac;b.wav"};
+}
+
+std::string AbortedOutput(const ScopedTempDir& dir) {
+  return "Decoding FLAC " + dir.File("long.flac") + "\r\n" +
+         StreamLines({.total = 44100ULL * 60 * 20}) +
+         "\r\nFailed to decode FLAC.\r\nAborted by the user.\r\n";
+}
+
+TEST(FlacSource, EscapeDuringTheDecodeEndsTheProcess) {
+  ScopedTempDir dir;
+  KorvenProcess process(LongBatch(dir), KorvenProcess::Mode::kTerminal, dir.path());
+  ASSERT_TRUE(process.WaitForOutput("%\r"));
+  process.Write("\x1b");
+  KorvenResult result = process.Finish();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Normalize(result.out), AbortedOutput(dir));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
+  EXPECT_TRUE(process.LineMode());
+}
+
+TEST(FlacSource, StopSignalDuringTheDecodeEndsTheProcess) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    ScopedTempDir dir;
+    KorvenProcess process(LongBatch(dir), KorvenProcess::Mode::kPipes, dir.path());
+    ASSERT_TRUE(process.WaitForOutput("%\r"));
+    process.Signal(sig);
+    KorvenResult result = process.Finish();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(Normalize(result.out), AbortedOutput(dir));
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
+  }
+}
+
+TEST(FlacSource, CtrlCOnTheTerminalDuringTheDecodeRestoresIt) {
+  ScopedTempDir dir;
+  KorvenProcess process(LongBatch(dir), KorvenProcess::Mode::kTerminal, dir.path());
+  ASSERT_TRUE(process.WaitForOutput("%\r"));
+  process.Write("\x03");  // the terminal's interrupt character: SIGINT
+  KorvenResult result = process.Finish();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Normalize(result.out), AbortedOutput(dir));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
+  EXPECT_TRUE(process.LineMode());
+}
+
+}  // namespace

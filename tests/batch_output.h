@@ -1,0 +1,32 @@
+// Helpers for comparing korven's batch output with the expected text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+
+// The output with the running percentages taken out and the durations of the decode and the
+// encode replaced by T.
+std::string NormalizeBatchOutput(const std::string& out);
+// A size as the size lines show it: "1023 bytes", "3.52 KB", "1.20 MB".
+std::string SizeText(double bytes);
+// A compression rate as the size lines show it: "77%".
+std::string RateText(double before, double after);
+// True when the file holds MPEG audio frames, after an ID3v2 tag when one leads.
+bool LooksLikeMp3(const std::string& path);
+
+// The tick counter while the object lives: the test sets now.
+class FakeTicks {
+ public:
+  FakeTicks();
+  ~FakeTicks();
+  FakeTicks(const FakeTicks&) = delete;
+  FakeTicks& operator=(const FakeTicks&) = delete;
+
+  static uint32_t now;
+
+ private:
+  static uint32_t Now() { return now; }
+  TickSource previous_;
+};
