@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the benchmarks need, when missing.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config googletest libgtest-dev libgmock-dev
-          libmp3lame-dev libflac-dev libflac++-dev libtag1-dev lame mpg123 libmpg123-dev
+          libmp3lame-dev libflac-dev libflac++-dev libtag1-dev flac lame mpg123 libmpg123-dev
           python3 time ccache)
 missing=()
 for p in "${packages[@]}"; do
