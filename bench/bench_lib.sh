@@ -22,7 +22,7 @@ compare() {
   # One run of each before measuring, so both start with the source in the page cache.
   timed bash -c run_a >/dev/null
   timed bash -c run_b >/dev/null
-  printf '%-4s %16s %16s %16s %16s\n' run "$a wall ms" "$b wall ms" "$a cpu ms" "$b cpu ms"
+  printf '%-4s %22s %22s %22s %22s\n' run "$a wall ms" "$b wall ms" "$a cpu ms" "$b cpu ms"
   for ((i = 1; i <= reps; i++)); do
     if ((i % 2)); then
       read -r aw ac < <(timed bash -c run_a)
@@ -32,7 +32,7 @@ compare() {
       read -r aw ac < <(timed bash -c run_a)
     fi
     a_wall+=("$aw") a_cpu+=("$ac") b_wall+=("$bw") b_cpu+=("$bc")
-    printf '%-4d %16d %16d %16d %16d\n' "$i" "$aw" "$bw" "$ac" "$bc"
+    printf '%-4d %22d %22d %22d %22d\n' "$i" "$aw" "$bw" "$ac" "$bc"
   done
   aw=$(printf '%s\n' "${a_wall[@]}" | median)
   bw=$(printf '%s\n' "${b_wall[@]}" | median)
