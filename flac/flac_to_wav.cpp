@@ -52,7 +52,7 @@ struct PartialIntermediate {
   PartialIntermediate& operator=(const PartialIntermediate&) = delete;
 };
 
-// name with " .N" put before its extension: /m/a.wav and 2 give /m/a.2.wav.
+// name with ".N" put before its extension: /m/a.wav and 2 give /m/a.2.wav.
 String OtherName(const String& name, int32_t number) {
   String result = name;
   String extension;
