@@ -38,8 +38,10 @@ std::string Literal(const std::string& text) {
   return re;
 }
 
+// Each pattern starts as a std::string: "^" + a temporary string sets off GCC 12's false
+// -Wrestrict warning inside libstdc++ at -O3.
 std::string Shown(const std::string& kind, const std::string& text) {
-  return "^" + Literal("[" + kind + ":" + text + "]") + "$";
+  return std::string("^") + Literal("[" + kind + ":" + text + "]") + "$";
 }
 
 TEST(FatalExit, ShowsTheMessageOnceThroughTheHookAndExitsWithOne) {
@@ -119,7 +121,7 @@ TEST(FatalExit, InternalErrorsAndByteRef) {
 // The out-of-memory report for a request of size bytes, up to the stack dump, whose 80 words
 // start with the two markers.
 std::string OutOfMemoryReport(const std::string& size, const std::string& hex) {
-  return "^" +
+  return std::string("^") +
          Literal(
              "[A:Out Of Memory.\r\nAdvice: Make sure the hard drive is not full.\r\n"
              "Requested size = " +

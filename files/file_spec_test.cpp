@@ -54,7 +54,10 @@ class FileSpecTest : public testing::Test {
     String problems;
     ExpandFileSpec(Wide(Expand(spec)), files, Wide(Expand(defaultFolder)), problems);
     Result result;
-    for (const String& path : files) result.files += (result.files.empty() ? "" : "|") + Utf8(path);
+    for (const String& path : files) {
+      if (!result.files.empty()) result.files += '|';
+      result.files += Utf8(path);
+    }
     result.files = Shorten(result.files);
     result.problems = Shorten(Utf8(problems));
     return result;

@@ -23,7 +23,9 @@ class StreamTest : public testing::TestWithParam<bool> {
       memory_.seek(0);
       return memory_;
     }
-    std::string path = "|" + dir_.Write("stream.bin", bytes);
+    // Appended rather than "|" + a temporary, which sets off GCC 12's false -Wrestrict at -O3.
+    std::string path = "|";
+    path += dir_.Write("stream.bin", bytes);
     EXPECT_EQ(disk_.open(path.c_str(), DiskFile::OpenExisting), FileError::kSuccess);
     return disk_;
   }
