@@ -11,7 +11,9 @@ bool LibraryFileName(const char* name, char* out, int size);
 
 // Loads the library called name (see LibraryFileName). A name holding a path separator is
 // loaded from that path only; a bare name is looked for in the executable's own folder first,
-// then through the system's standard library search. Null when it cannot be loaded.
+// then in ../lib/korven/ from there (where an installed copy keeps it), then through the
+// system's standard library search. The executable's folder is that of its real file, after
+// symbolic links. Null when it cannot be loaded.
 LibraryHandle LoadDynamicLibrary(const char* name);
 
 // The address of the exported symbol name, or null when the library does not export it.

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <stdio.h>
 #include <string.h>
 #include <strings.h>
 #include <unistd.h>
@@ -11,7 +12,8 @@ namespace {
 constexpr char kWindowsSuffix[] = ".dll";
 constexpr char kPlatformSuffix[] = ".so";
 
-// The folder of the running executable with a trailing "/", or false when unknown.
+// The folder of the running executable (symbolic links resolved) with a trailing "/", or false
+// when unknown.
 bool ExecutableFolder(char* out, int size) {
   ssize_t n = readlink("/proc/self/exe", out, size - 1);
   if (n <= 0 || n >= size - 1) return false;
@@ -24,6 +26,14 @@ bool ExecutableFolder(char* out, int size) {
 
 void* Open(const char* path) {
   return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+
+// Opens folder + below + file when that file exists; null otherwise.
+void* OpenIn(const char* folder, const char* below, const char* file) {
+  char path[PATH_MAX];
+  int n = snprintf(path, sizeof(path), "%s%s%s", folder, below, file);
+  if (n <= 0 || n >= static_cast<int>(sizeof(path)) || access(path, F_OK) != 0) return nullptr;
+  return Open(path);
 }
 
 }  // namespace
@@ -47,11 +57,11 @@ LibraryHandle LoadDynamicLibrary(const char* name) {
   // dlopen would search a name with a slash nowhere else, which is what a path asks for.
   if (strchr(file, '/')) return Open(file);
 
-  char beside[PATH_MAX];
-  if (ExecutableFolder(beside, sizeof(beside)) && strlen(beside) + strlen(file) < sizeof(beside)) {
-    strcat(beside, file);
-    if (access(beside, F_OK) == 0) {
-      if (void* library = Open(beside)) return library;
+  char folder[PATH_MAX];
+  if (ExecutableFolder(folder, sizeof(folder))) {
+    const char* const below[] = {"", KORVEN_LIBRARY_FOLDER};
+    for (const char* subfolder : below) {
+      if (void* library = OpenIn(folder, subfolder, file)) return library;
     }
   }
   return Open(file);
