@@ -134,7 +134,7 @@ void ApplySettings(const CommandOptions& options, EncoderEngine& engine) {
   settings.SetProgress(ShowProgress, 0);
 }
 
-void ShowUsage() {
+void PrintUsage() {
   String rates;
   for (int32_t i = 0; int32_t rate = SampleRateAt(i); ++i) {
     if (i > 0) rates.AppendA(", ", 2);
@@ -172,12 +172,37 @@ void ShowUsage() {
       "/vbr    Use Variable Bit Rate (VBR) mode.\r\n"
       "/vq     Sets the VBR quality (0=best 9=worst).  Defaults to %d.\r\n",
       0, 128, 320, rates.TextA(), 0, 0);
+}
+
+void ShowUsage() {
+  PrintUsage();
   ExitProcessNow(-1);
+}
+
+int PrintVersion() {
+  EncoderEngine engine;
+  int32_t loaded = engine.Load();
+  if (loaded != 0) {
+    PrintA("korven %s (engine not loaded: %s)\n", kProgramVersion,
+           EncoderEngine::ErrorName(loaded));
+  } else {
+    String lameVersion = engine.VersionText();
+    PrintA("korven %s (LAME %s)\n", kProgramVersion,
+           lameVersion.IsEmpty() ? "version unknown" : lameVersion.TextA());
+  }
+  return 0;
 }
 
 int ProgramMain() {
   CommandOptions options;
   String rest = ReadCommandLine();
+  // The Linux conventions, only as the one and only argument, so that no other command line
+  // changes meaning.
+  if (rest.EqualsW(u"--help")) {
+    PrintUsage();
+    return 0;
+  }
+  if (rest.EqualsW(u"--version")) return PrintVersion();
   CollectSwitches(rest, options);
 
   EncoderEngine engine;

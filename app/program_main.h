@@ -42,8 +42,15 @@ void CollectSwitches(String& rest, CommandOptions& options);
 // the process with its message.
 void ApplySettings(const CommandOptions& options, EncoderEngine& engine);
 
-// Prints the usage text and ends the process with exit code -1.
+// Prints the usage text, the accepted sample rates filled in.
+void PrintUsage();
+// PrintUsage, then ends the process with exit code -1.
 [[noreturn]] void ShowUsage();
 
-// The process entry; returns the exit code.
+// The answer to --version: "korven 2.1 (LAME 3.100)", or the reason the engine did not load in
+// the parentheses. Returns the exit code 0.
+int PrintVersion();
+
+// The process entry; returns the exit code. "--help" or "--version" alone print the usage or
+// the version and return 0.
 int ProgramMain();

@@ -124,6 +124,17 @@ TEST(ProgramMain, UsageWithAndWithoutBanner) {
   EXPECT_EQ(quiet.out, kUsage);
 }
 
+TEST(ProgramMain, HelpAndVersionAloneAnswerWithExitCodeZero) {
+  KorvenResult help = RunKorven({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out, kUsage);
+
+  KorvenResult version = RunKorven({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex(R"(korven 2\.1 \(LAME \d+\.\d{2,}\)\n)")))
+      << version.out;
+}
+
 TEST(ProgramMain, UsageRequestWinsOverAValidSource) {
   ScopedTempDir dir;
   dir.Write("a.wav", WavBytes({}));
@@ -152,6 +163,9 @@ TEST(ProgramMain, SwitchErrorsEndBeforeTheBanner) {
       {{"/range", "128,320"}, range},
       {{"/range128;320"}, range},
       {{"/range128,"}, range},
+      // --help and --version are themselves only as the one argument.
+      {{"a.wav", "--help"}, "Invalid command line switch:\r\n-help"},
+      {{"--version", "/nologo"}, "Invalid command line switch:\r\n-version"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args[0]);
@@ -239,11 +253,17 @@ TEST(ProgramMain, EngineLibraryProblems) {
        1,
        "\r\nFailed to initialize, code 2: lame_enc.dll does not exist\r\n",
        true},
+      {nullptr,
+       {"--version"},
+       0,
+       "korven 2.1 (engine not loaded: lame_enc.dll does not exist)\n",
+       true},
       {"lame_enc_no_init.so",
        {"/?"},
        1,
        "\r\nFailed to initialize, code 3: lame_enc.dll does not contain a required function\r\n",
        true},
+      {"lame_enc_no_version.so", {"--version"}, 0, "korven 2.1 (LAME version unknown)\n", true},
       // Without a version the banner's parentheses hold the word LAME and a space.
       {"lame_enc_no_version.so", {}, 255, "KORVEN.EXE 2.1 - MP3 Encoder (LAME ) - ", false},
   };
