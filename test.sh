@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test in a plain build and in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, then builds and runs every test in the optimised release build and
+# in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and last builds the Debian
+# package without the tests and checks it, its staged install and the manual page.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 status=0
-for kind in plain asan; do
+for kind in release asan; do
   echo "== $kind build"
   scripts/build.sh "$kind"
   echo "== $kind tests"
   # The test binary runs every test in one process; failures are listed at its end.
   UBSAN_OPTIONS=print_stacktrace=1 "build/$kind/bin/korven_tests" --gtest_brief=1 || status=1
 done
+echo "== package"
+deb=$(scripts/package.sh)
+tests/package_test.sh "$deb" || status=1
 exit $status

@@ -49,12 +49,13 @@ peak_kb() {
     awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
 }
 
-# korven_under_test: $korven, or the plain build (built first) when KORVEN is not set.
+# korven_under_test: $KORVEN, or the release build's korven (its programs built first) when
+# KORVEN is not set.
 korven_under_test() {
   if [ -n "${KORVEN:-}" ]; then
     echo "$KORVEN"
   else
-    "$root/scripts/build.sh" plain >/dev/null
-    echo "$root/build/plain/bin/korven"
+    "$root/scripts/build.sh" release programs >/dev/null
+    echo "$root/build/release/bin/korven"
   fi
 }

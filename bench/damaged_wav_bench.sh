@@ -6,8 +6,8 @@
 # figure is the program's and not the disk's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh" plain >/dev/null
-korven="$root/build/plain/bin/korven"
+source "$root/bench/bench_lib.sh"
+korven=$(korven_under_test)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,7 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/bench_lib.sh"
 reps=${1:-5}
-# KORVEN names another korven executable to measure; by default the plain build is built and used.
+# KORVEN names another korven executable to measure; by default the release build's is built
+# and used.
 korven=$(korven_under_test)
 command -v lame >/dev/null || { echo "lame is missing: run scripts/install-deps.sh" >&2; exit 1; }
 

@@ -4,8 +4,8 @@
 # Target: linear in the number of files, well under a second of CPU for 100,000.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh" plain >/dev/null
-bench="$root/build/plain/bin/file_spec_bench"
+"$root/scripts/build.sh" release file_spec_bench >/dev/null
+bench="$root/build/release/bin/file_spec_bench"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -9,7 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/bench_lib.sh"
 reps=${1:-5}
-# KORVEN names another korven executable to measure; by default the plain build is built and used.
+# KORVEN names another korven executable to measure; by default the release build's is built
+# and used.
 korven=$(korven_under_test)
 for tool in flac lame; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# build.sh [plain|asan]: configures and builds one build under build/.
+# build.sh [KIND [TARGET...]]: configures one build under build/KIND and builds the given targets
+# (all by default). Warnings are errors in every kind.
+#   release  optimised (-O3), with the tests; what test.sh tests and run.sh runs
+#   asan     debug, with AddressSanitizer and UndefinedBehaviorSanitizer, with the tests
+#   package  optimised, without the tests (needs neither GoogleTest nor libmpg123)
+#   plain    optimised with debug information, with the tests, for debugging
 set -euo pipefail
 cd "$(dirname "$0")/.."
-kind=${1:-plain}
+kind=${1:-release}
+shift || true
 case "$kind" in
-  plain) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DKORVEN_SANITIZE=ON) ;;
-  *) echo "usage: build.sh [plain|asan]" >&2; exit 2 ;;
+  package) flags=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF) ;;
+  plain) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  *) echo "usage: build.sh [release|asan|package|plain] [TARGET...]" >&2; exit 2 ;;
 esac
 # ccache keeps rebuilds cheap across build kinds and work trees of the same checkout.
 launcher=()
@@ -14,5 +22,7 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "build/$kind" -G Ninja "${flags[@]}" "${launcher[@]}" >/dev/null
-cmake --build "build/$kind" -j "$(nproc)"
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake -S . -B "build/$kind" -G Ninja -DKORVEN_WERROR=ON "${flags[@]}" "${launcher[@]}" >/dev/null
+cmake --build "build/$kind" -j "$(nproc)" "${targets[@]}"

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# package_test.sh DEB: checks the package build (build/package, made by scripts/package.sh) and
+# its Debian package DEB without touching the machine: the build needed no test libraries, a
+# staged install and the unpacked package each convert the sample, the package declares its
+# runtime libraries, and the manual page renders without warnings and names every switch.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+deb=$1
+build="$root/build/package"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Converts the sample with the korven at $1; the MP3 must exist and the output say so.
+converts() {
+  local out="$work/$2.mp3"
+  if ! "$1" /nologo "$root/samples/sample.wav" "$out" >"$work/$2.log" </dev/null ||
+    ! grep -q "MP3 encode successful" "$work/$2.log" || [ ! -s "$out" ]; then
+    fail "$2: korven did not convert the sample"
+    cat "$work/$2.log" >&2
+  fi
+}
+
+echo "-- the build without tests"
+grep -q "^BUILD_TESTING:BOOL=OFF" "$build/CMakeCache.txt" || fail "build/package has the tests on"
+if grep -qiE "^(GTest|MPG123)" "$build/CMakeCache.txt"; then
+  fail "the build without tests looked for GoogleTest or libmpg123"
+fi
+[ ! -e "$build/bin/korven_tests" ] || fail "the build without tests built korven_tests"
+
+echo "-- staged install"
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+(cd "$work/prefix" && find . -type f | sort) >"$work/installed"
+printf '%s\n' ./bin/korven ./lib/korven/lame_enc.so ./share/man/man1/korven.1.gz >"$work/expected"
+diff -u "$work/expected" "$work/installed" || fail "the install puts other files than expected"
+converts "$work/prefix/bin/korven" staged
+# Through a link from elsewhere the engine is still found beside the real executable.
+mkdir "$work/elsewhere"
+ln -s "$work/prefix/bin/korven" "$work/elsewhere/korven"
+"$work/elsewhere/korven" --version | grep -qE '^korven [0-9.]+ \(LAME [0-9]' ||
+  fail "a linked korven does not find its engine"
+
+echo "-- Debian package"
+dpkg-deb -I "$deb" >"$work/info"
+# The engine needs libmp3lame; the program, libFLAC and TagLib as far as it links them.
+needed=(libmp3lame)
+linked=$(readelf -d "$build/bin/korven")
+grep -q "libFLAC" <<<"$linked" && needed+=(libflac)
+grep -q "libtag" <<<"$linked" && needed+=(libtag)
+for library in "${needed[@]}"; do
+  grep -E "^ Depends:" "$work/info" | grep -q "$library" || fail "the package does not depend on $library"
+done
+grep -qE "^ Package: korven$" "$work/info" || fail "the package is not called korven"
+dpkg-deb -x "$deb" "$work/deb"
+for file in usr/bin/korven usr/lib/korven/lame_enc.so usr/share/man/man1/korven.1.gz; do
+  [ -f "$work/deb/$file" ] || fail "the package lacks /$file"
+done
+converts "$work/deb/usr/bin/korven" unpacked
+
+echo "-- manual page"
+page="$root/doc/korven.1"
+warnings=$(groff -ww -man -z "$page" 2>&1)
+[ -z "$warnings" ] || fail "groff warns about korven.1: $warnings"
+# Every switch of the usage text has its own entry.
+"$work/prefix/bin/korven" --help | tr -d '\r' | sed -n 's|^/\([a-z?]*\) .*|\1|p' >"$work/switches"
+[ -s "$work/switches" ] || fail "no switches in the usage text"
+while read -r name; do
+  grep -qE "^\.B[IR]? /$(printf '%s' "$name" | sed 's/?/\\?/')" "$page" ||
+    fail "korven.1 has no entry for /$name"
+done <"$work/switches"
+
+if ((failures)); then
+  echo "$failures package check(s) failed" >&2
+  exit 1
+fi
+echo "package checks passed"
