@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the optimised release build and
-# in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and last builds the Debian
-# package without the tests and checks it, its staged install and the manual page.
+# in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then tests the layering check,
+# and last builds the Debian package without the tests and checks it, its staged install and the
+# manual page.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -13,6 +14,8 @@ for kind in release asan; do
   # The test binary runs every test in one process; failures are listed at its end.
   UBSAN_OPTIONS=print_stacktrace=1 "build/$kind/bin/korven_tests" --gtest_brief=1 || status=1
 done
+echo "== layering check"
+tests/layering_test.sh || status=1
 echo "== package"
 deb=$(scripts/package.sh)
 tests/package_test.sh "$deb" || status=1
