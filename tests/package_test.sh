@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # package_test.sh DEB: checks the package build (build/package, made by scripts/package.sh) and
 # its Debian package DEB without touching the machine: the build needed no test libraries, a
-# staged install and the unpacked package each convert the sample, the package declares its
-# runtime libraries, and the manual page renders without warnings and names every switch.
+# staged install and the unpacked package each convert the WAV and the FLAC sample, the package
+# declares its runtime libraries (libmp3lame, libFLAC, TagLib), and the manual page renders
+# without warnings and names every switch.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 deb=$1
@@ -15,12 +16,15 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Converts the sample with the korven at $1; the MP3 must exist and the output say so.
+# Converts the WAV and the FLAC sample with the korven at $1 into the folder $work/$2; each MP3
+# must exist and the output say so.
 converts() {
-  local out="$work/$2.mp3"
-  if ! "$1" /nologo "$root/samples/sample.wav" "$out" >"$work/$2.log" </dev/null ||
-    ! grep -q "MP3 encode successful" "$work/$2.log" || [ ! -s "$out" ]; then
-    fail "$2: korven did not convert the sample"
+  mkdir "$work/$2"
+  cp "$root/samples/sample.wav" "$root/samples/song.flac" "$work/$2"
+  if ! "$1" /nologo "$work/$2/*" >"$work/$2.log" </dev/null ||
+    [ "$(grep -c "MP3 encode successful" "$work/$2.log")" != 2 ] ||
+    [ ! -s "$work/$2/sample.mp3" ] || [ ! -s "$work/$2/song.mp3" ]; then
+    fail "$2: korven did not convert the samples"
     cat "$work/$2.log" >&2
   fi
 }
@@ -46,12 +50,7 @@ ln -s "$work/prefix/bin/korven" "$work/elsewhere/korven"
 
 echo "-- Debian package"
 dpkg-deb -I "$deb" >"$work/info"
-# The engine needs libmp3lame; the program, libFLAC and TagLib as far as it links them.
-needed=(libmp3lame)
-linked=$(readelf -d "$build/bin/korven")
-grep -q "libFLAC" <<<"$linked" && needed+=(libflac)
-grep -q "libtag" <<<"$linked" && needed+=(libtag)
-for library in "${needed[@]}"; do
+for library in libmp3lame libflac libtag; do
   grep -E "^ Depends:" "$work/info" | grep -q "$library" || fail "the package does not depend on $library"
 done
 grep -qE "^ Package: korven$" "$work/info" || fail "the package is not called korven"
