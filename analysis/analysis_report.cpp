@@ -96,11 +96,11 @@ bool Mp3Analysis::analyzeFile(const String& path, OutputStream& sink, uint32_t f
   return true;
 }
 
-bool Mp3Analysis::analyzeBytes(const String& path, String& bytes, OutputStream& sink,
-                               uint32_t flags) {
+bool Mp3Analysis::analyzeBytes(const String& path, const char* data, int32_t size,
+                               OutputStream& sink, uint32_t flags) {
   if (!(flags & kNoFileLine)) WriteFormatW(sink, u"                  File: %s\r\n", path.TextW());
-  WriteSizeLine(sink, bytes.length);
-  if (!scanBytes(bytes)) return false;
+  WriteSizeLine(sink, size);
+  if (!scanBytes(data, size)) return false;
   writeReport(sink);
   return true;
 }

@@ -138,10 +138,10 @@ inline std::string MusicMatchTag(const std::string& version, uint32_t imageBytes
 // The report analyzeBytes writes for bytes, as UTF-8 text (the File line shows name).
 inline std::string Report(const std::string& bytes, bool* scanned = nullptr,
                           const char16_t* name = u"test.mp3") {
-  String data(bytes.data(), static_cast<int32_t>(bytes.size()));
   MemoryStream sink;
   Mp3Analysis analysis;
-  const bool result = analysis.analyzeBytes(String(name), data, sink, 0);
+  const bool result = analysis.analyzeBytes(String(name), bytes.data(),
+                                            static_cast<int32_t>(bytes.size()), sink, 0);
   if (scanned != nullptr) *scanned = result;
   String utf8;
   ToCodePage(sink.buffer().TextW(), sink.buffer().CountW(), utf8, kCodePageUtf8, "?", false);
@@ -158,8 +158,7 @@ inline std::string Problems(const Mp3Analysis& analysis) {
 
 // Scans bytes with analysis; returns scanBytes' result.
 inline bool Scan(Mp3Analysis& analysis, const std::string& bytes) {
-  String data(bytes.data(), static_cast<int32_t>(bytes.size()));
-  return analysis.scanBytes(data);
+  return analysis.scanBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
 // A text split into its "\r\n"-ended lines, for line-by-line comparisons.

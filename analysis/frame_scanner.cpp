@@ -6,21 +6,21 @@
 #include "analysis/mp3_analysis.h"
 #include "analysis/write_format.h"
 #include "files/file_error.h"
-#include "files/file_ops.h"
+#include "files/file_view.h"
 
 namespace {
 
 // The four bytes at offset, zeros where the file ends.
-void HeadAt(const MemoryStream& file, int32_t offset, uint8_t (&head)[4]) {
+void HeadAt(const MemoryView& file, int32_t offset, uint8_t (&head)[4]) {
   std::memset(head, 0, sizeof head);
   const int32_t available = file.size() - offset;
-  if (available > 0) std::memcpy(head, file.buffer().data + offset, available < 4 ? available : 4);
+  if (available > 0) std::memcpy(head, file.data() + offset, available < 4 ? available : 4);
 }
 
 // Looks for the next valid header from the stream position on: each 0xFF byte is tried as the
 // start of one. False at the end of the file.
-bool Resynchronise(MemoryStream& file, MpegFrameHeader& frame) {
-  const char* data = file.buffer().data;
+bool Resynchronise(MemoryView& file, MpegFrameHeader& frame) {
+  const char* data = file.data();
   const int32_t size = file.size();
   for (int32_t at = file.tell(); at < size; ++at) {
     const void* sync = std::memchr(data + at, 0xFF, static_cast<size_t>(size - at));
@@ -78,23 +78,22 @@ void Mp3Analysis::reset() {
 
 bool Mp3Analysis::scanFile(const String& path) {
   reset();
-  String bytes;
-  readResult = LoadFileW(path, bytes);
+  FileView view;
+  readResult = view.open(path);
   if (readResult != FileError::kSuccess) return false;
-  return scanBytes(bytes);
+  return scanBytes(view.data(), view.size());
 }
 
-bool Mp3Analysis::scanBytes(String& bytes) {
+bool Mp3Analysis::scanBytes(const char* data, int32_t size) {
   reset();
-  MemoryStream file;
-  file.buffer().MoveFrom(bytes);
+  MemoryView file(data, size);
   const int32_t audioEnd = findTrailingTags(file);
   if (!walkFrames(file, audioEnd)) return false;
   durationSeconds = DurationSeconds(frameCount - badFrameCount, sampleTotal, sampleRateTotal);
   return true;
 }
 
-bool Mp3Analysis::walkFrames(MemoryStream& file, int32_t audioEnd) {
+bool Mp3Analysis::walkFrames(MemoryView& file, int32_t audioEnd) {
   int32_t previousOffset = -1, previousLength = -1;
   bool handledFrame = false;
   for (;;) {
@@ -129,8 +128,8 @@ bool Mp3Analysis::walkFrames(MemoryStream& file, int32_t audioEnd) {
   }
 }
 
-bool Mp3Analysis::skipRiffHeader(MemoryStream& file, int32_t at) {
-  const char* data = file.buffer().data;
+bool Mp3Analysis::skipRiffHeader(MemoryView& file, int32_t at) {
+  const char* data = file.data();
   const void* sync = std::memchr(data + at, 0xFF, static_cast<size_t>(file.size() - at));
   if (sync == nullptr) return false;
   file.seek(static_cast<int32_t>(static_cast<const char*>(sync) - data));

@@ -2,8 +2,8 @@
 // lines, the tags around and among the frames, the Xing/Info and LAME headers of its first
 // frame, and the report of all of it as UTF-16 text.
 //
-// The file is untrusted input: every read is bounds-checked against the bytes in memory and
-// every step of the walk moves forward, so no content can make the scan fail or run forever.
+// The file is untrusted input: every read is bounds-checked against the file's bytes and every
+// step of the walk moves forward, so no content can make the scan fail or run forever.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,8 @@ class Mp3Analysis {
   // The whole scan of the file at path. False when the file cannot be read into memory or a
   // per-frame operation asked to stop; true otherwise, also when no frame was found.
   bool scanFile(const String& path);
-  // The scan of a file's bytes (taken over, left empty).
-  bool scanBytes(String& bytes);
+  // The scan of a file's size bytes at data.
+  bool scanBytes(const char* data, int32_t size);
 
   // Adds one valid audio frame to the statistics; false: the scan goes on.
   virtual bool accumulateFrame(const MpegFrameHeader& header);
@@ -43,8 +43,9 @@ class Mp3Analysis {
   // file at path to sink. False only when the scan failed (the report then stops after the
   // Size line); a missing file gives its error line and true.
   bool analyzeFile(const String& path, OutputStream& sink, uint32_t flags);
-  // The same for a file's bytes already in memory (taken over), shown under path.
-  bool analyzeBytes(const String& path, String& bytes, OutputStream& sink, uint32_t flags);
+  // The same for a file's size bytes at data, shown under path.
+  bool analyzeBytes(const String& path, const char* data, int32_t size, OutputStream& sink,
+                    uint32_t flags);
   // Appends the report on the results of the last scan.
   void writeReport(OutputStream& sink) const;
 
@@ -98,25 +99,25 @@ class Mp3Analysis {
 
  private:
   // Peels the trailing tags off the end of the file; returns where the audio ends.
-  int32_t findTrailingTags(MemoryStream& file);
-  bool findId3v1(MemoryStream& file, int32_t& audioEnd);
-  bool findMusicMatch(MemoryStream& file, int32_t& audioEnd);
-  bool findLyrics3v2(MemoryStream& file, int32_t& audioEnd);
-  bool findLyrics3v1(MemoryStream& file, int32_t& audioEnd);
+  int32_t findTrailingTags(MemoryView& file);
+  bool findId3v1(MemoryView& file, int32_t& audioEnd);
+  bool findMusicMatch(MemoryView& file, int32_t& audioEnd);
+  bool findLyrics3v2(MemoryView& file, int32_t& audioEnd);
+  bool findLyrics3v1(MemoryView& file, int32_t& audioEnd);
   // The frame walk from offset 0 to audioEnd; false when a per-frame operation asked to stop.
-  bool walkFrames(MemoryStream& file, int32_t audioEnd);
+  bool walkFrames(MemoryView& file, int32_t audioEnd);
   // The inline tests at a position without a frame; each returns whether it stepped over its
   // block. A RIFF header is stepped over to the next 0xFF byte (false: there is none).
-  bool skipRiffHeader(MemoryStream& file, int32_t at);
-  bool skipApeTag(MemoryStream& file, int32_t at);
-  bool skipId3v2Tag(MemoryStream& file, int32_t at);
+  bool skipRiffHeader(MemoryView& file, int32_t at);
+  bool skipApeTag(MemoryView& file, int32_t at);
+  bool skipId3v2Tag(MemoryView& file, int32_t at);
   // A missing-frame event at offset at, whose first four bytes are head.
   void noteMissingFrame(int32_t at, const uint8_t (&head)[4], int32_t previousOffset,
                         int32_t previousLength);
   // Keeps the first valid frame, or reports how frame differs from it.
   void noteChanges(const MpegFrameHeader& frame);
   // Looks for a Xing/Info header and a LAME tag in the first valid frame.
-  bool findXingHeader(MemoryStream& file, const MpegFrameHeader& frame);
+  bool findXingHeader(MemoryView& file, const MpegFrameHeader& frame);
 
   void writeFrameStatistics(OutputStream& sink) const;
   void writeTagSections(OutputStream& sink) const;

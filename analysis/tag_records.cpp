@@ -16,17 +16,17 @@ constexpr int32_t kLyrics3v1Window = 5100;
 
 // Reads n bytes at a file offset computed in 64 bits; false (nothing read) when the offset or
 // the bytes lie outside the file.
-bool ReadAt(MemoryStream& file, int64_t offset, void* out, int32_t n) {
+bool ReadAt(MemoryView& file, int64_t offset, void* out, int32_t n) {
   if (offset < 0 || offset > INT32_MAX) return false;
   return file.readAt(out, n, static_cast<int32_t>(offset));
 }
 
-bool HasBytesAt(MemoryStream& file, int64_t offset, const char* expected, int32_t n) {
+bool HasBytesAt(MemoryView& file, int64_t offset, const char* expected, int32_t n) {
   char bytes[32];
   return ReadAt(file, offset, bytes, n) && std::memcmp(bytes, expected, n) == 0;
 }
 
-int32_t Int32At(MemoryStream& file, int64_t offset) {
+int32_t Int32At(MemoryView& file, int64_t offset) {
   uint8_t bytes[4];
   return ReadAt(file, offset, bytes, 4) ? static_cast<int32_t>(LittleEndian32(bytes)) : 0;
 }
@@ -53,7 +53,7 @@ int32_t MpegTagID3v2::size() const {
          (header[9] & 0x7F);
 }
 
-int32_t Mp3Analysis::findTrailingTags(MemoryStream& file) {
+int32_t Mp3Analysis::findTrailingTags(MemoryView& file) {
   int32_t audioEnd = file.size();
   // Every test that finds its tag moves audioEnd towards the start, so the passes end.
   for (bool found = true; found;) {
@@ -65,7 +65,7 @@ int32_t Mp3Analysis::findTrailingTags(MemoryStream& file) {
   return audioEnd;
 }
 
-bool Mp3Analysis::findId3v1(MemoryStream& file, int32_t& audioEnd) {
+bool Mp3Analysis::findId3v1(MemoryView& file, int32_t& audioEnd) {
   MpegTagID3v1 tag;
   const int64_t at = static_cast<int64_t>(audioEnd) - 128;
   if (!ReadAt(file, at, tag.tagBytes, 128) || std::memcmp(tag.tagBytes, "TAG", 3) != 0) {
@@ -77,7 +77,7 @@ bool Mp3Analysis::findId3v1(MemoryStream& file, int32_t& audioEnd) {
   return true;
 }
 
-bool Mp3Analysis::findMusicMatch(MemoryStream& file, int32_t& audioEnd) {
+bool Mp3Analysis::findMusicMatch(MemoryView& file, int32_t& audioEnd) {
   const int64_t end = audioEnd;
   if (!HasBytesAt(file, end - 48, kMusicMatchSignature, 32)) return false;
   MpegTagMusicMatch& tag = *musicMatchTags.AddNew();
@@ -110,7 +110,7 @@ bool Mp3Analysis::findMusicMatch(MemoryStream& file, int32_t& audioEnd) {
   return true;
 }
 
-bool Mp3Analysis::findLyrics3v2(MemoryStream& file, int32_t& audioEnd) {
+bool Mp3Analysis::findLyrics3v2(MemoryView& file, int32_t& audioEnd) {
   const int64_t end = audioEnd;
   char sizeField[7] = {};
   if (!HasBytesAt(file, end - 9, "LYRICS200", 9) || !ReadAt(file, end - 15, sizeField, 6)) {
@@ -133,10 +133,10 @@ bool Mp3Analysis::findLyrics3v2(MemoryStream& file, int32_t& audioEnd) {
   return false;
 }
 
-bool Mp3Analysis::findLyrics3v1(MemoryStream& file, int32_t& audioEnd) {
+bool Mp3Analysis::findLyrics3v1(MemoryView& file, int32_t& audioEnd) {
   if (!HasBytesAt(file, static_cast<int64_t>(audioEnd) - 9, "LYRICSEND", 9)) return false;
   const int32_t windowStart = audioEnd - 9 > kLyrics3v1Window ? audioEnd - 9 - kLyrics3v1Window : 0;
-  String window(file.buffer().data + windowStart, audioEnd - 9 - windowStart);
+  String window(file.data() + windowStart, audioEnd - 9 - windowStart);
   const int32_t begin = window.FindA("LYRICSBEGIN");
   if (begin < 0) {
     lyrics3v1Text.Clear();
@@ -150,7 +150,7 @@ bool Mp3Analysis::findLyrics3v1(MemoryStream& file, int32_t& audioEnd) {
   return true;
 }
 
-bool Mp3Analysis::skipApeTag(MemoryStream& file, int32_t at) {
+bool Mp3Analysis::skipApeTag(MemoryView& file, int32_t at) {
   ApeTagHeader header;
   if (!file.read(header.bytes, 32)) return false;  // the stream stays at the file end
   if (std::memcmp(header.bytes, "APETAGEX", 8) != 0) {
@@ -168,7 +168,7 @@ bool Mp3Analysis::skipApeTag(MemoryStream& file, int32_t at) {
   return true;
 }
 
-bool Mp3Analysis::skipId3v2Tag(MemoryStream& file, int32_t at) {
+bool Mp3Analysis::skipId3v2Tag(MemoryView& file, int32_t at) {
   MpegTagID3v2 tag;
   tag.offset = at;
   if (!file.read(tag.header, 10)) return false;  // the stream stays at the file end

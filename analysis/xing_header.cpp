@@ -57,7 +57,7 @@ void WriteGain(OutputStream& sink, int32_t number, uint32_t word) {
 
 }  // namespace
 
-bool Mp3Analysis::findXingHeader(MemoryStream& file, const MpegFrameHeader& frame) {
+bool Mp3Analysis::findXingHeader(MemoryView& file, const MpegFrameHeader& frame) {
   // The side information follows the header; a CRC after the header is not allowed for.
   const bool mono = frame.channelMode() == kMono;
   const int32_t sideInfo = frame.version() == kMpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
