@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_test_support.h"
+#include "analysis/analysis_test.h"
 #include "files/path_text.h"
 
 using namespace analysis_test;

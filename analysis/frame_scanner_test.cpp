@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "analysis/analysis_test_support.h"
+#include "analysis/analysis_test.h"
 
 using namespace analysis_test;
 
@@ -26,7 +26,7 @@ std::string SilentFrame(uint8_t b1, uint8_t b2, int32_t length) {
 }
 
 // Replaces the frame at offset with a damaged header (byte 2 = b2) and a zeroed body.
-std::string DamageFrame(std::string mp3, const engine_test::Frame& frame, uint8_t b2) {
+std::string DamageFrame(std::string mp3, const Mp3Frame& frame, uint8_t b2) {
   std::fill(mp3.begin() + static_cast<long>(frame.offset),
             mp3.begin() + static_cast<long>(frame.offset + frame.length), '\0');
   mp3[frame.offset] = '\xFF';
@@ -48,7 +48,7 @@ TEST(FrameWalk, CountsFramesAndReportsWhatIsMissing) {
   const std::string mp3 = EncodeMp3({});  // an Info frame, then N - 1 audio frames
   const auto frames = FramesOf(mp3);
   ASSERT_GT(frames.size(), 8u);
-  ASSERT_TRUE(engine_test::IsInfoFrame(mp3, frames[0]));
+  ASSERT_TRUE(frames[0].info);
   const int32_t n = static_cast<int32_t>(frames.size());
   const auto& f = frames;
   const std::string second = EncodeMp3({.sampleRate = 48000, .infoFrame = false});
@@ -153,7 +153,7 @@ TEST(FrameWalk, GathersStatisticsOfEveryKind) {
   } cases[] = {
       {"MPEG-1 joint stereo with CRC", {.crc = true}, kMpeg1, kJointStereo, 0, 1152, 44100, true},
       {"MPEG-2 mono",
-       {.sampleRate = 22050, .mode = BE_MP3_MODE_MONO, .kbps = 64},
+       {.sampleRate = 22050, .mode = kMonoMode, .kbps = 64},
        kMpeg2,
        kMono,
        0,
@@ -161,7 +161,7 @@ TEST(FrameWalk, GathersStatisticsOfEveryKind) {
        22050,
        false},
       {"MPEG-2.5 stereo, emphasis 50/15",
-       {.sampleRate = 11025, .mode = BE_MP3_MODE_STEREO, .kbps = 64, .emphasis = 1},
+       {.sampleRate = 11025, .mode = kStereoMode, .kbps = 64, .emphasis = 1},
        kMpeg25,
        kStereo,
        1,

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "analysis/analysis_test_support.h"
+#include "analysis/analysis_test.h"
 
 using namespace analysis_test;
 
@@ -22,11 +22,8 @@ TEST(FuzzSeeds, WritesTheAnalysisCorpus) {
   if (root == nullptr) GTEST_SKIP() << "KORVEN_FUZZ_SEEDS is not set";
   const fs::path dir = fs::path(root) / "analyze_file";
   fs::create_directories(dir);
-  const std::string cbr = EncodeMp3({.sampleRate = 22050,
-                                     .mode = BE_MP3_MODE_MONO,
-                                     .kbps = 32,
-                                     .infoFrame = false,
-                                     .seconds = 0.3});
+  const std::string cbr = EncodeMp3(
+      {.sampleRate = 22050, .mode = kMonoMode, .kbps = 32, .infoFrame = false, .seconds = 0.3});
   const std::string vbr = EncodeMp3({.vbr = true, .seconds = 0.3});
   const std::string tagged = Id3v2Tag(3, 0, 20) + cbr + ApeTag(true) + Lyrics3v1Tag("la") +
                              Lyrics3v2Tag("LYR00002la") + Id3v1Tag({.title = "Seed", .genre = 17});

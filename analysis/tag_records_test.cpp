@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "analysis/analysis_test_support.h"
+#include "analysis/analysis_test.h"
 
 using namespace analysis_test;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_test_support.h"
+#include "analysis/analysis_test.h"
 
 using namespace analysis_test;
 
@@ -19,9 +19,9 @@ TEST(XingHeader, IsLookedForAfterTheSideInformationOfTheFirstFrame) {
     int32_t offset;  // of the Xing header in the file
   } cases[] = {
       {"MPEG-1 stereo", {}, "", 36},
-      {"MPEG-1 mono", {.mode = BE_MP3_MODE_MONO}, "", 21},
+      {"MPEG-1 mono", {.mode = kMonoMode}, "", 21},
       {"MPEG-2 stereo", {.sampleRate = 22050, .kbps = 64}, "", 21},
-      {"MPEG-2 mono", {.sampleRate = 22050, .mode = BE_MP3_MODE_MONO, .kbps = 64}, "", 13},
+      {"MPEG-2 mono", {.sampleRate = 22050, .mode = kMonoMode, .kbps = 64}, "", 13},
       {"MPEG-2.5 stereo", {.sampleRate = 11025, .kbps = 64}, "", 21},
       {"a CRC after the header is not allowed for", {.crc = true}, "", 36},
       {"the first frame after an ID3v2 tag", {}, Id3v2Tag(3, 0, 90), 136},
