@@ -1,5 +1,6 @@
 #include "app/batch_run.h"
 
+#include "analysis/target_details.h"
 #include "app/console.h"
 #include "app/flac_steps.h"
 #include "core/size_text.h"
@@ -8,6 +9,7 @@
 #include "encoder/wave_source.h"
 #include "files/file_ops.h"
 #include "files/file_spec.h"
+#include "files/memory_stream.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -47,6 +49,13 @@ void ReportSource(const String& wavPath, const WaveFormat& format) {
   PrintA("Bits/sample: %d\r\n", format.bitsPerSample);
 }
 
+// The analysis of the MP3 file (/ao).
+void ReportTarget(const String& targetPath) {
+  MemoryStream report;
+  WriteTargetDetails(targetPath, report);
+  WriteCountW(report.buffer().TextW(), report.buffer().CountW());
+}
+
 // The closing lines of a converted file. A source that can no longer be measured (deleted
 // meanwhile) counts with the size it had when its encode began.
 void ReportSizes(const String& wavPath, int64_t wavSizeAtStart, const String& targetPath,
@@ -54,8 +63,7 @@ void ReportSizes(const String& wavPath, int64_t wavSizeAtStart, const String& ta
   int64_t wavSize = FileSizeOf(wavPath);
   if (wavSize < 0) wavSize = wavSizeAtStart;
   int64_t mp3Size = FileSizeOf(targetPath);
-  // The analysis of the MP3 file (/ao, flags.reportTarget) has its place here.
-  (void)flags;
+  if (flags.reportTarget) ReportTarget(targetPath);
   ReportFlacSize(flac, wavSize, flags.keepIntermediate);
   String size = SizeTextA(mp3Size);
   PrintA("MP3 size: %s   Compression rate: %.0f%%\r\n", size.TextA(),

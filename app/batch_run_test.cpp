@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/target_details.h"
+#include "files/memory_stream.h"
+#include "files/path_text.h"
 #include "platform/clock.h"
 #include "tests/batch_output.h"
 #include "tests/korven_process.h"
@@ -108,6 +111,32 @@ TEST(RunBatch, SourceReportShowsTheFormatRecord) {
                          "\r    \rMP3 encode successful.  T\r\n" +
                          SizeLine(mono8, dir.File("m.mp3"));
   EXPECT_EQ(Normalize(result.out), expected);
+}
+
+// The target report of an MP3 file, as UTF-8 text.
+std::string TargetDetails(const std::string& mp3) {
+  MemoryStream report;
+  WriteTargetDetails(PathFromUtf8(mp3.c_str()), report);
+  String utf8;
+  ToCodePage(report.buffer().TextW(), report.buffer().CountW(), utf8, kCodePageUtf8, "?", false);
+  return std::string(utf8.TextA(), utf8.length);
+}
+
+TEST(RunBatch, TargetReportComesAfterTheEncodeAndBeforeTheSizeLine) {
+  ScopedTempDir dir;
+  std::string wav = dir.Write("a.wav", WavBytes({}));
+  KorvenResult result = RunKorven({"/nologo", "/ao", "a.wav"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string report = TargetDetails(dir.File("a.mp3"));
+  EXPECT_EQ(Normalize(result.out), wav + "\r\n\r    \rMP3 encode successful.  T\r\n" + report +
+                                       SizeLine(wav, dir.File("a.mp3")));
+  // The default encode: constant 320 kbps, every frame whole and CRC-protected, an Info frame.
+  for (const char* line :
+       {"\r\nTARGET DETAILS\r\n                  File: ", "            Bad frames: 0 (0%)\r\n",
+        "              Bit rate: 320 kbps\r\n", "\r\nLAME TAG\r\n"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(report.find("PROBLEMS DETECTED"), std::string::npos);
 }
 
 TEST(RunBatch, SpecificationThatMatchesNothingEndsWithoutQuestion) {

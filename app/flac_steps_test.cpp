@@ -137,6 +137,24 @@ TEST(FlacSource, ConvertsWithStreamLinesPercentagesTagsAndSizes) {
             (BasicTagValues{true, "Álbum", "Артист", "コメント", "Jazz", "Café", 12, 2021}));
 }
 
+TEST(FlacSource, TargetReportShowsTheCopiedTagsBeforeTheSizeLines) {
+  ScopedTempDir dir;
+  std::string flac = dir.Write("a.flac", FlacBytes({.frames = 44100, .comments = kAllSeven}));
+  KorvenResult result = RunKorven({"/nologo", "/ao", "a.flac"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string out = Normalize(result.out);
+  const std::string head = Decoded(flac, Stream{}) + "\r\nTARGET DETAILS\r\n";
+  const std::string tail = SizeLines(flac, 44 + 44100 * 4, dir.File("a.mp3"));
+  ASSERT_GT(out.size(), head.size() + tail.size());
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  // The report comes after the tag copy: it finds the tags in front of and behind the frames.
+  EXPECT_NE(out.find("\r\nID3v2 TAG\r\n   Offset in file: 0\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nID3v1 TAG\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("            Title: Café\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("PROBLEMS DETECTED"), std::string::npos) << out;
+}
+
 TEST(FlacSource, KeepIntermediateFileHoldsTheSamplesByteForByte) {
   ScopedTempDir dir;
   // 24-bit: silence, positive and negative full scale, one second each.

@@ -52,6 +52,8 @@ class DiskFile : public InputStream, public OutputStream {
   void close();
 
   bool isOpen() const { return handle_ != platform::kNoFile; }
+  // The system's handle, for what the stream operations do not cover (mapping the file).
+  platform::FileHandle handle() const { return handle_; }
   bool canRead() const { return canRead_; }
   bool canWrite() const { return canWrite_; }
   // The path as 8-bit text ("|" and UTF-8 when it is not plain ASCII) and as 16-bit text.

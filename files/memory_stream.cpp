@@ -23,84 +23,84 @@ void MemoryStream::reserve(int32_t bytes) {
   if (bytes > 0 && bytes + 2 > buffer_.capacity) Reallocate(buffer_, bytes);
 }
 
-bool MemoryStream::read(void* buffer, int32_t n) {
+bool MemoryReader::read(void* buffer, int32_t n) {
   if (n == 0) return true;
   if (n < 0 || buffer == nullptr) return false;
-  int32_t available = buffer_.length - position_;
+  const int32_t available = byteCount() - position_;
   if (available >= n) {
-    memcpy(buffer, buffer_.data + position_, n);
+    memcpy(buffer, bytes() + position_, n);
     position_ += n;
     return true;
   }
-  if (available > 0) memcpy(buffer, buffer_.data + position_, available);
+  if (available > 0) memcpy(buffer, bytes() + position_, available);
   memset(static_cast<char*>(buffer) + available, 0, n - available);
-  position_ = buffer_.length;
+  position_ = byteCount();
   return false;
 }
 
-int32_t MemoryStream::readSome(void* buffer, int32_t n) {
+int32_t MemoryReader::readSome(void* buffer, int32_t n) {
   if (n <= 0 || buffer == nullptr) return 0;
-  int32_t count = buffer_.length - position_;
+  int32_t count = byteCount() - position_;
   if (count > n) count = n;
   if (count <= 0) return 0;
-  memcpy(buffer, buffer_.data + position_, count);
+  memcpy(buffer, bytes() + position_, count);
   position_ += count;
   return count;
 }
 
-bool MemoryStream::peekByte(uint8_t& out) {
-  if (position_ >= buffer_.length) return false;
-  out = static_cast<uint8_t>(buffer_.data[position_]);
+bool MemoryReader::peekByte(uint8_t& out) {
+  if (position_ >= byteCount()) return false;
+  out = static_cast<uint8_t>(bytes()[position_]);
   return true;
 }
 
-bool MemoryStream::peekWord(uint16_t& out) {
-  if (position_ + 2 > buffer_.length) return false;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(buffer_.data + position_);
-  out = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+bool MemoryReader::peekWord(uint16_t& out) {
+  if (position_ + 2 > byteCount()) return false;
+  const auto* at = reinterpret_cast<const uint8_t*>(bytes() + position_);
+  out = static_cast<uint16_t>(at[0] | at[1] << 8);
   return true;
 }
 
-uint8_t MemoryStream::peekByteValue() {
+uint8_t MemoryReader::peekByteValue() {
   uint8_t value = 0;
   return peekByte(value) ? value : 0;
 }
 
-uint16_t MemoryStream::peekWordValue() {
+uint16_t MemoryReader::peekWordValue() {
   uint16_t value = 0;
   return peekWord(value) ? value : 0;
 }
 
-uint8_t MemoryStream::byteBefore() {
+uint8_t MemoryReader::byteBefore() {
   if (position_ < 1) return 0;
-  return static_cast<uint8_t>(buffer_.data[position_ - 1]);
+  return static_cast<uint8_t>(bytes()[position_ - 1]);
 }
 
-uint16_t MemoryStream::wordBefore() {
+uint16_t MemoryReader::wordBefore() {
   if (position_ < 2) return 0;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(buffer_.data + position_ - 2);
-  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+  const auto* at = reinterpret_cast<const uint8_t*>(bytes() + position_ - 2);
+  return static_cast<uint16_t>(at[0] | at[1] << 8);
 }
 
-bool MemoryStream::skip(int32_t delta) {
+bool MemoryReader::skip(int32_t delta) {
   return seek(static_cast<int32_t>(static_cast<int64_t>(position_) + delta));
 }
 
-bool MemoryStream::seek(int32_t offset) {
-  if (offset < 0 || offset > buffer_.length) return false;
+bool MemoryReader::seek(int32_t offset) {
+  if (offset < 0 || offset > byteCount()) return false;
   position_ = offset;
   return true;
 }
 
-bool MemoryStream::seekFromEnd(int32_t offset) {
-  int64_t target = static_cast<int64_t>(buffer_.length) + offset;
-  if (target < 0 || target > buffer_.length) return false;
+bool MemoryReader::seekFromEnd(int32_t offset) {
+  const int64_t target = static_cast<int64_t>(byteCount()) + offset;
+  if (target < 0 || target > byteCount()) return false;
   position_ = static_cast<int32_t>(target);
   return true;
 }
 
-bool MemoryStream::hasMore() {
-  return position_ >= 0 && position_ < buffer_.length;
+bool MemoryReader::hasMore() {
+  return position_ >= 0 && position_ < byteCount();
 }
 
 bool MemoryStream::write(const void* buffer, int32_t n) {

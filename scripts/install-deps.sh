@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the package and the benchmarks need, when
-# missing.
+# Installs the Debian packages the build, the tests, the package, the fuzz build and the
+# benchmarks need, when missing.
 set -euo pipefail
-<<<<<<< HEAD
-packages=(cmake g++ ninja-build pkg-config googletest libgtest-dev libgmock-dev
-          libmp3lame-dev libflac-dev libflac++-dev libtag1-dev flac lame mpg123 libmpg123-dev
-          python3 time ccache)
-=======
-packages=(cmake g++ ninja-build pkg-config ccache          # the build
-          libmp3lame-dev libflac-dev libflac++-dev libtag1-dev  # the runtime libraries
-          googletest libgtest-dev libgmock-dev libmpg123-dev    # the tests
-          dpkg-dev groff-base                                   # the package and the manual
-          lame mpg123 python3 time)                             # benchmarks and samples
->>>>>>> 51074d5 (Release build (-O3) for tests, run.sh and benchmarks; BUILD_TESTING gates GoogleTest, libmpg123, the test binary, the stand-in engines and the benchmarks; install rules, a hand-written manual page, cpack DEB with dpkg-shlibdeps dependencies, scripts/package.sh and package checks in test.sh; run.sh builds only the programs)
+packages=(cmake g++ ninja-build pkg-config ccache                   # the build
+          libmp3lame-dev libflac-dev libflac++-dev libtag1-dev          # the runtime libraries
+          googletest libgtest-dev libgmock-dev libmpg123-dev flac       # the tests
+          dpkg-dev groff-base                                           # the package and the manual
+          clang libclang-rt-dev                                         # the fuzz build
+          lame mpg123 mp3val python3 time)                              # benchmarks and samples
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,82 @@
+#include "analysis/mpeg_frame_header.h"
+
+#include "files/streams.h"
+
+namespace {
+
+// Bit rates in kbps by bit-rate index (ISO/IEC 11172-3 and 13818-3); 0 is free format and 15
+// invalid, both -1 here.
+constexpr int16_t kMpeg1Rates[3][16] = {
+    {-1, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, -1},  // Layer 1
+    {-1, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, -1},     // Layer 2
+    {-1, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, -1},      // Layer 3
+};
+// MPEG 2 and 2.5.
+constexpr int16_t kMpeg2Rates[2][16] = {
+    {-1, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, -1},  // Layer 1
+    {-1, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, -1},       // Layers 2, 3
+};
+
+// Sample rates by version code and sample-rate index.
+constexpr int32_t kSampleRates[4][4] = {
+    {11025, 12000, 8000, -1},   // MPEG 2.5
+    {-1, -1, -1, -1},           // reserved
+    {22050, 24000, 16000, -1},  // MPEG 2
+    {44100, 48000, 32000, -1},  // MPEG 1
+};
+
+}  // namespace
+
+const char16_t* VersionNameW(int32_t version) {
+  static const char16_t* const kNames[4] = {u"MPEG 2.5", u"", u"MPEG 2", u"MPEG 1"};
+  return kNames[version & 3];
+}
+
+const char16_t* LayerNameW(int32_t layer) {
+  static const char16_t* const kNames[4] = {u"", u"Layer 3", u"Layer 2", u"Layer 1"};
+  return kNames[layer & 3];
+}
+
+int32_t MpegFrameHeader::bitRate() const {
+  const int32_t v = version(), l = layer();
+  if (v == kMpegReservedVersion || l == kLayerReserved) return -1;
+  if (v == kMpeg1) return kMpeg1Rates[kLayer1 - l][bitRateIndex()];
+  return kMpeg2Rates[l == kLayer1 ? 0 : 1][bitRateIndex()];
+}
+
+int32_t MpegFrameHeader::sampleRate() const {
+  return kSampleRates[version()][sampleRateIndex()];
+}
+
+int32_t MpegFrameHeader::frameLength() const {
+  const int32_t rate = sampleRate();
+  if (rate <= 0) return 0;
+  const int32_t bits = bitRate();
+  if (layer() == kLayer1) return 4 * (12000 * bits / rate + padding());
+  if (layer() == kLayer3 && version() != kMpeg1) return 72000 * bits / rate + padding();
+  return 144000 * bits / rate + padding();
+}
+
+int32_t MpegFrameHeader::samplesPerFrame() const {
+  switch (layer()) {
+    case kLayer1:
+      return 384;
+    case kLayer2:
+      return 1152;
+    case kLayer3:
+      return version() == kMpeg1 ? 1152 : 576;
+    default:
+      return 0;
+  }
+}
+
+bool MpegFrameHeader::readHeader(InputStream& stream) {
+  offset = stream.tell();
+  if (!stream.read(bytes, 4)) return false;  // short: the stream stays at its end
+  const bool valid = bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 &&
+                     version() != kMpegReservedVersion && layer() != kLayerReserved &&
+                     emphasis() != 2 && bitRate() > 0 && frameLength() > 0;
+  if (valid && (!hasCrc() || stream.read(crc, 2))) return true;
+  stream.seek(offset);
+  return false;
+}

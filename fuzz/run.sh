@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# fuzz/run.sh SECONDS: builds every fuzz target (clang, libFuzzer, ASan, UBSan) in build/fuzz
+# and runs each for SECONDS seconds on one worker. Each target NAME_fuzzer keeps its corpus in
+# build/fuzz/corpus/NAME and starts from the seed files the unit tests write
+# (build/fuzz/seeds/NAME) and the regression files kept under tests/fuzz_regressions/NAME.
+# A finding is written to build/fuzz/findings/NAME/ and makes the script fail: keep it, under a
+# name that says what it does, in tests/fuzz_regressions/NAME/, where the unit tests run it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-}
+[[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: fuzz/run.sh SECONDS" >&2; exit 2; }
+cd "$root"
+scripts/install-deps.sh >&2
+
+# The seed corpora come from the unit tests' file builders (plain build).
+scripts/build.sh plain >/dev/null
+KORVEN_FUZZ_SEEDS="$root/build/fuzz/seeds" build/plain/bin/korven_tests \
+  --gtest_filter='FuzzSeeds.*' >/dev/null
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+cmake --build build/fuzz --target fuzzers
+
+status=0
+for fuzzer in build/fuzz/bin/*_fuzzer; do
+  name=$(basename "$fuzzer" _fuzzer)
+  corpus=build/fuzz/corpus/$name findings=build/fuzz/findings/$name log=build/fuzz/$name.log
+  mkdir -p "$corpus" "$findings"
+  inputs=("$corpus")
+  for extra in "build/fuzz/seeds/$name" "tests/fuzz_regressions/$name"; do
+    [ -d "$extra" ] && inputs+=("$extra")
+  done
+  echo "== $name: $seconds seconds"
+  if ! "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$findings/" "${inputs[@]}" >"$log" 2>&1; then
+    status=1
+    echo "finding: see $log and $findings/" >&2
+  fi
+  # The last status line (executions, coverage) and the run count.
+  grep -E '^#[0-9]+' "$log" | tail -n 1 || true
+  grep -E 'stat::number_of_executed_units' "$log" || true
+done
+exit $status
