@@ -69,6 +69,9 @@ class EncoderEngine {
   // source's folder. target then holds the path used, unless the source failed first (4, 5,
   // 13). A target that is the source file itself is refused with 6.
   int32_t EncodeFile(const char16_t* source, String& target);
+  // The target-naming rule of EncodeFile: an empty target becomes the source with the
+  // extension "mp3", a relative one is resolved against the source's folder.
+  static void NameTarget(const char16_t* source, String& target);
   // Encodes total bytes of samples read from source (positioned in its data) in the given
   // format into a new file target. After results 1 and 7 to 11 the target holds what was
   // written so far and is closed; removing it is the caller's task.
