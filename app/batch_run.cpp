@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "app/flac_steps.h"
+#include "app/parallel_batch.h"
 #include "core/size_text.h"
 #include "core/text_functions.h"
 #include "encoder/encoder_engine.h"
@@ -90,7 +91,10 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
   uint32_t start = TickCount();
   const int64_t wavSizeAtStart = FileSizeOf(wavPath);
   int32_t result;
-  {
+  if (FileProgress* progress = WorkerFileProgress()) {
+    progress->Pass(0, format.blockAlign, 1);
+    result = engine.EncodeFile(wavPath.TextW(), targetPath);
+  } else {
     // Keys typed during the encode are read by the progress printer, not echoed.
     ConsoleKeyMode keys(StdInputHandle());
     result = engine.EncodeFile(wavPath.TextW(), targetPath);
@@ -127,6 +131,11 @@ ProgressThrottle& BatchProgressThrottle() {
 }
 
 bool ShowProgress(int64_t done, int64_t total, int32_t, int32_t) {
+  // A worker of a parallel batch reports to the batch, which prints and reads the keys.
+  if (FileProgress* progress = WorkerFileProgress()) {
+    progress->Report(done, total);
+    return WorkerMustStop() || StopRequested();
+  }
   if (BatchProgressThrottle().Due(TickCount()) && total != 0)
     PrintA("%I64d%%\r", done * 100 / total);
   // Polled on every call, printed or not.
@@ -143,6 +152,20 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
   int proceed = ReportProblems(problems, files);
   if (proceed != 1) return proceed;
 
+  if (flags.jobs > 1 && files.count > 1) {
+    return RunFilesInParallel(
+        files.count, flags.jobs,
+        [&](int32_t i) {
+          String targetPath = target;
+          EncoderEngine::NameTarget(files.GetAt(i).TextW(), targetPath);
+          return targetPath;
+        },
+        [&](int32_t i) {
+          FileResult result;
+          if (!ConvertFile(engine, files.GetAt(i), target, flags)) result.end = FileEnd::kStopped;
+          return result;
+        });
+  }
   for (int32_t i = 0; i < files.count; ++i) {
     if (StopRequested()) return -2;
     if (i > 0) WriteW(u"\r\n");
