@@ -190,6 +190,10 @@ int32_t EncoderEngine::EncodeStream(InputStream& source, int64_t total, const Wa
     return EncodeError::kOpenStream;
 
   int32_t result = EncodeChunks(source, total, format, stream, file);
+  // Without beWriteInfoTag the engine writes the Info frame of the stream closed last, so the
+  // close and that write stay together when files are encoded side by side.
+  std::unique_lock<std::mutex> closing(lastClosedMutex_, std::defer_lock);
+  if (!entry_.beWriteInfoTag) closing.lock();
   // Once open, the stream is closed on every path, failures included.
   entry_.beCloseStream(stream.handle);
   if (result != EncodeError::kSuccess) return result;

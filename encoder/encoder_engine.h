@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "core/string.h"
 #include "encoder/encoder_settings.h"
@@ -64,7 +65,8 @@ class EncoderEngine {
   // The engine's version as "3.100", or empty without a library or beVersion.
   String VersionText();
 
-  // Encodes the WAV file source into target and returns an EncodeError code. An empty target
+  // Encodes the WAV file source into target and returns an EncodeError code. Once loaded, the
+  // engine encodes on several threads at once (one stream each). An empty target
   // becomes the source with the extension "mp3"; a relative one is resolved against the
   // source's folder. target then holds the path used, unless the source failed first (4, 5,
   // 13). A target that is the source file itself is refused with 6.
@@ -101,4 +103,5 @@ class EncoderEngine {
   LibraryHandle module_ = nullptr;
   bool loaded_ = false;
   EngineEntryPoints entry_;
+  std::mutex lastClosedMutex_;  // see EncodeStream
 };
