@@ -13,6 +13,7 @@
 #include "core/fatal.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/stop_request.h"
 
 namespace {
 
@@ -216,7 +217,9 @@ int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(i
         PrintA("%I64d%%\r", percent);
         percentShown = true;
       }
-      if (ReadKey() == kKeyEscape || StopRequested()) Batch::StopFrom(0);
+      // Escape stops the workers as a stop signal does, in every phase.
+      if (ReadKey() == kKeyEscape) RequestStop();
+      if (StopRequested()) Batch::StopFrom(0);
     }
   }
   for (std::thread& thread : threads) thread.join();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/flac_files.h"
 #include "tests/korven_process.h"
 #include "tests/temp_dir.h"
 #include "tests/wav_writer.h"
@@ -53,6 +54,8 @@ void WriteBatch(const ScopedTempDir& dir) {
   dir.Write("d.wav", adpcm);
   dir.Write("e.wav", WavBytes({.sampleRate = 32000, .bitsPerSample = 8, .frames = 32000}));
   dir.Write("sub/f.wav", WavBytes({.frames = 44100 * 2}));
+  dir.Write("g.flac", FlacBytes({.frames = 44100 * 2, .comments = {{"TITLE", "Café"}}}));
+  dir.Write("sub/h.flac", FlacBytes({.channels = 1, .bitsPerSample = 24, .frames = 30000}));
 }
 
 // Runs korven twice on the same folder, one file at a time and with /jN, and compares what
@@ -74,7 +77,7 @@ TEST(ParallelBatch, PrintsAndWritesWhatOneAtATimeDoes) {
   WriteBatch(dir);
   for (const char* jobs : {"/j4", "/j2", "/j"}) {
     SCOPED_TRACE(jobs);
-    ExpectSameAsOneAtATime(dir, {"/nologo", "/ai", "*.wav;sub/*.wav"}, jobs);
+    ExpectSameAsOneAtATime(dir, {"/nologo", "/ai", "*.wav;*.flac;sub/*"}, jobs);
     RemoveMp3s(dir);
   }
 }
@@ -85,6 +88,16 @@ TEST(ParallelBatch, FilesWithOneTargetAreWrittenOneAfterTheOther) {
   WriteBatch(dir);
   ExpectSameAsOneAtATime(dir, {"/nologo", "a.wav;c.wav;sub/f.wav;e.wav", dir.File("out.mp3")},
                          "/j4");
+}
+
+TEST(ParallelBatch, FailedFlacDecodeEndsTheProcessAfterTheFilesBeforeIt) {
+  // The files after the broken one are stopped and leave nothing; the ones before finish.
+  ScopedTempDir dir;
+  dir.Write("a.wav", WavBytes({.frames = 44100}));
+  dir.Write("b.flac", "not a FLAC file at all");
+  dir.Write("c.wav", WavBytes({.frames = 44100 * 20}));
+  dir.Write("d.flac", FlacBytes({.frames = 44100 * 20}));
+  ExpectSameAsOneAtATime(dir, {"/nologo", "a.wav;b.flac;c.wav;d.flac"}, "/j4");
 }
 
 TEST(ParallelBatch, StopLeavesOnlyCompleteFiles) {
