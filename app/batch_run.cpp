@@ -3,6 +3,7 @@
 #include "analysis/target_details.h"
 #include "app/console.h"
 #include "app/flac_steps.h"
+#include "app/parallel_batch.h"
 #include "core/size_text.h"
 #include "core/text_functions.h"
 #include "encoder/encoder_engine.h"
@@ -70,17 +71,43 @@ void ReportSizes(const String& wavPath, int64_t wavSizeAtStart, const String& ta
          CompressionRate(wavSize, mp3Size));
 }
 
-// One source file: format check, optional report, encode, closing lines. Returns false when
-// the run must stop (a stop request).
-bool ConvertFile(EncoderEngine& engine, const String& path, const String& target,
-                 const BatchFlags& flags) {
+// The MP3 target a source's encode will write: target (may be empty) completed for it.
+String TargetOf(const String& path, const String& target) {
+  if (IsFlacSource(path)) return FlacTargetPath(path, target);
+  String targetPath = target;
+  EncoderEngine::NameTarget(path.TextW(), targetPath);
+  return targetPath;
+}
+
+FileResult Stopped() {
+  FileResult result;
+  result.end = FileEnd::kStopped;
+  return result;
+}
+
+// One source file: format check, optional report, encode, closing lines. Ends kStopped when
+// the run must stop (a stop request), and kFatal after a failed FLAC decode on a worker
+// thread (on the main thread that decode ends the process).
+FileResult ConvertFile(EncoderEngine& engine, const String& path, const String& target,
+                       const BatchFlags& flags) {
   // A FLAC source is decoded to an intermediate WAV file, which is then the WAV path.
   FlacSource flac;
   String wavPath = path;
   String targetPath = target;
   if (IsFlacSource(path)) {
     targetPath = FlacTargetPath(path, target);
-    if (!DecodeFlacSource(path, targetPath, flac)) return true;
+    if (!DecodeFlacSource(path, targetPath, flac)) {
+      FileResult result;
+      if (flac.decodeFailure.IsEmpty()) return result;
+      // A worker stopped by the batch ends as stopped, not as a broken file.
+      if (WorkerMustStop() || StopRequested()) {
+        WriteA("Aborted by the user.\r\n");
+        return Stopped();
+      }
+      result.end = FileEnd::kFatal;
+      result.fatalMessage.MoveFrom(flac.decodeFailure);
+      return result;
+    }
     wavPath = flac.wavPath;
   } else {
     WriteLineW(path.TextW());
@@ -89,16 +116,23 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
   WaveFormat format;
   if (!QueryFormat(wavPath.TextW(), format)) {
     RemoveIntermediateFile(flac);
-    if (StopRequested()) return false;  // the query was cut short, not the file found bad
+    // The query was cut short, not the file found bad.
+    if (StopRequested()) return Stopped();
     WriteA("Failed to determine the source file's audio format.\r\n");
-    return true;
+    return FileResult();
   }
   if (flags.reportSource) ReportSource(wavPath, format);
 
   uint32_t start = TickCount();
   const int64_t wavSizeAtStart = FileSizeOf(wavPath);
   int32_t result;
-  {
+  if (FileProgress* progress = WorkerFileProgress()) {
+    // A FLAC source's decode counted its samples once already (the intermediate file has a
+    // 44-byte header).
+    int64_t decoded = flac.wavPath.IsEmpty() ? 0 : (wavSizeAtStart - 44) / format.blockAlign;
+    progress->Pass(decoded, format.blockAlign, 1);
+    result = engine.EncodeFile(wavPath.TextW(), targetPath);
+  } else {
     // Keys typed during the encode are read by the progress printer, not echoed.
     ConsoleKeyMode keys(StdInputHandle());
     result = engine.EncodeFile(wavPath.TextW(), targetPath);
@@ -111,14 +145,14 @@ bool ConvertFile(EncoderEngine& engine, const String& path, const String& target
     PrintA("Failed, code %d: %s\r\n", result, EncoderEngine::ErrorName(result));
     RemoveIntermediateFile(flac);
     if (created) RemoveFile(targetPath, 0);
-    return result != EncodeError::kAborted;
+    return result == EncodeError::kAborted ? Stopped() : FileResult();
   }
   // The leading CR, spaces and CR wipe the last percentage from the line.
   String duration = DurationTextA(TicksSince(start));
   WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
   CopyFlacTags(flac, targetPath);
   ReportSizes(wavPath, wavSizeAtStart, targetPath, flac, flags);
-  return true;
+  return FileResult();
 }
 
 }  // namespace
@@ -135,6 +169,11 @@ ProgressThrottle& BatchProgressThrottle() {
 }
 
 bool ShowProgress(int64_t done, int64_t total, int32_t, int32_t) {
+  // A worker of a parallel batch reports to the batch, which prints and reads the keys.
+  if (FileProgress* progress = WorkerFileProgress()) {
+    progress->Report(done, total);
+    return WorkerMustStop() || StopRequested();
+  }
   if (BatchProgressThrottle().Due(TickCount()) && total != 0)
     PrintA("%I64d%%\r", done * 100 / total);
   // Polled on every call, printed or not.
@@ -151,10 +190,15 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
   int proceed = ReportProblems(problems, files);
   if (proceed != 1) return proceed;
 
+  if (flags.jobs > 1 && files.count > 1) {
+    return RunFilesInParallel(
+        files.count, flags.jobs, [&](int32_t i) { return TargetOf(files.GetAt(i), target); },
+        [&](int32_t i) { return ConvertFile(engine, files.GetAt(i), target, flags); });
+  }
   for (int32_t i = 0; i < files.count; ++i) {
     if (StopRequested()) return -2;
     if (i > 0) WriteW(u"\r\n");
-    if (!ConvertFile(engine, files.GetAt(i), target, flags)) return -2;
+    if (ConvertFile(engine, files.GetAt(i), target, flags).end == FileEnd::kStopped) return -2;
   }
   return 0;
 }

@@ -12,6 +12,7 @@ struct BatchFlags {
   bool reportSource = false;      // /ai: print the source's format record
   bool reportTarget = false;      // /ao: print the analysis of the MP3 file
   bool keepIntermediate = false;  // /kif: keep the WAV decoded from a FLAC source
+  int32_t jobs = 1;               // /jN: files converted at once
 };
 
 // Converts every file that source names; target (may be empty) is completed for each file

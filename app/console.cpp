@@ -34,6 +34,9 @@ void FileWriteW(ConsoleHandle out, const char16_t* text, int32_t count) {
   }
 }
 
+// The recording of this thread's standard-output writes, or null.
+thread_local ConsoleRecording* recording = nullptr;
+
 bool EndsWithLineBreak(const char* text, size_t length) {
   return length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n');
 }
@@ -50,10 +53,37 @@ const ConsoleStartup startup;
 
 }  // namespace
 
+void RecordWrite(ConsoleRecording& to, const void* text, int32_t bytes, bool wide) {
+  if (to.pieces_.empty() || to.pieces_.back().wide != wide) to.pieces_.push_back({wide, String()});
+  to.pieces_.back().text.AppendA(static_cast<const char*>(text), bytes);
+}
+
+void ConsoleRecording::Replay() const {
+  for (const Piece& piece : pieces_) {
+    if (piece.wide) {
+      WriteCountW(piece.text.TextW(), piece.text.CountW());
+    } else {
+      WriteA(piece.text.TextA());
+    }
+  }
+}
+
+ConsoleCapture::ConsoleCapture(ConsoleRecording& to) : previous_(recording) {
+  recording = &to;
+}
+
+ConsoleCapture::~ConsoleCapture() {
+  recording = previous_;
+}
+
 void WriteA(const char* text, ConsoleHandle out) {
   if (text == nullptr || *text == 0) return;
-  out = Out(out);
   const int32_t bytes = static_cast<int32_t>(std::strlen(text));
+  if (recording != nullptr && out == kDefaultHandle) {
+    RecordWrite(*recording, text, bytes, /*wide=*/false);
+    return;
+  }
+  out = Out(out);
   if (!ConsoleWriteA(out, text, bytes)) FileWrite(out, text, bytes);
 }
 
@@ -75,6 +105,10 @@ void PrintA(const char* format, ...) {
 
 void WriteCountW(const char16_t* text, int32_t count, ConsoleHandle out) {
   if (text == nullptr || count <= 0) return;
+  if (recording != nullptr && out == kDefaultHandle) {
+    RecordWrite(*recording, text, count * 2, /*wide=*/true);
+    return;
+  }
   out = Out(out);
   if (!ConsoleWriteW(out, text, count)) FileWriteW(out, text, count);
 }

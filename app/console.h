@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "core/string.h"
 
 #include "app/key_input.h"
 #include "platform/console.h"
@@ -27,6 +30,36 @@ void WriteLineW(const char16_t* text, ConsoleHandle out = kDefaultHandle);
 // WriteW of each text to standard output; the list ends with nullptr.
 void WriteListW(const char16_t* first, ...);
 void PrintW(const char16_t* format, ...);
+
+// The standard-output writes of one thread, kept to be written later in the order they were
+// made: a file converted by a worker thread prints its block of lines only when every file
+// before it has printed.
+class ConsoleRecording {
+ public:
+  // Writes what was recorded to standard output.
+  void Replay() const;
+  bool IsEmpty() const { return pieces_.empty(); }
+
+ private:
+  friend void RecordWrite(ConsoleRecording&, const void*, int32_t, bool);
+  struct Piece {
+    bool wide;    // 16-bit text
+    String text;  // the characters written
+  };
+  std::vector<Piece> pieces_;
+};
+
+// While one lives, this thread's writes to standard output go to the recording instead.
+class ConsoleCapture {
+ public:
+  explicit ConsoleCapture(ConsoleRecording& recording);
+  ~ConsoleCapture();
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+ private:
+  ConsoleRecording* previous_;
+};
 
 // Word-wrapped at the terminal's width minus 2 with "\r\n"; output that is no terminal gets
 // the text unwrapped.

@@ -1,5 +1,7 @@
 #include "app/flac_steps.h"
 
+#include "app/parallel_batch.h"
+
 #include "app/batch_run.h"
 #include "app/console.h"
 #include "core/fatal.h"
@@ -78,7 +80,11 @@ bool DecodeFlacSource(const String& path, const String& targetPath, FlacSource& 
   converter.lastHookTick = 0;
   String wavPath;
   bool decoded;
-  {
+  if (FileProgress* progress = WorkerFileProgress()) {
+    // The samples are counted twice: decoded here, then encoded.
+    progress->Pass(0, 1, 2);
+    decoded = converter.decode(path, wavPath, targetPath);
+  } else {
     // Keys typed during the decode are read by the progress printer, not echoed.
     ConsoleKeyMode keys(StdInputHandle());
     decoded = converter.decode(path, wavPath, targetPath);
@@ -87,7 +93,9 @@ bool DecodeFlacSource(const String& path, const String& targetPath, FlacSource& 
     // The converter has removed what it wrote; the rest of the list is not converted.
     String text("Failed to decode FLAC.\r\n");
     text.AppendA(converter.messages.buffer().TextA(), converter.messages.size());
-    FatalExitA(text.TextA());
+    if (WorkerFileProgress() == nullptr) FatalExitA(text.TextA());
+    flac.decodeFailure.MoveFrom(text);
+    return false;
   }
   String duration = DurationTextA(TicksSince(start));
   PrintA("FLAC decode successful.  %s\r\n", duration.TextA());

@@ -27,6 +27,9 @@ struct FlacSource {
   String flacPath;       // the FLAC source
   String wavPath;        // the intermediate WAV file
   int64_t flacSize = 0;  // the FLAC source's size in bytes
+  // A failed decode on a worker thread of a parallel batch: the fatal text that ends the
+  // process once the files before it have printed (on the main thread the decode ends it).
+  String decodeFailure;
 };
 
 // True when path names a FLAC source (the extension "flac" in any letter case).
@@ -40,7 +43,8 @@ String FlacTargetPath(const String& flacPath, const String& target);
 // path, refuses a target that is the FLAC source or the intermediate file's name (the
 // failure line of code 6; returns false, nothing written), decodes with the stream lines and
 // percentages, and fills flac. A failed decode removes the intermediate file and ends the
-// process with "Failed to decode FLAC." and the converter's messages.
+// process with "Failed to decode FLAC." and the converter's messages; on a worker thread of a
+// parallel batch that text goes to flac.decodeFailure instead, and false is returned.
 bool DecodeFlacSource(const String& path, const String& targetPath, FlacSource& flac);
 
 // After a failed encode: removes the intermediate file, whatever /kif says.

@@ -1,8 +1,12 @@
 #include "app/program_main.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/console.h"
+#include "app/switch_table.h"
 #include "core/fatal.h"
 #include "encoder/encoder_engine.h"
 #include "platform/process.h"
@@ -14,32 +18,6 @@ constexpr const char* kProgramVersion = "2.1";
 constexpr const char* kWebAddress = "https://korven.example.org";
 constexpr const char* kCopyright = "Copyright (c) 2026 The KORVEN developers";
 
-bool IsName(const String& text, const char16_t* name) {
-  return text.EqualsNoCaseW(name);
-}
-
-bool TakePrefix(String& text, const char16_t* name) {
-  return text.RemovePrefixNoCaseW(name, kToTerminator);
-}
-
-void ApplyRange(String& value, CommandOptions& options) {
-  if (!ParseRange(value, options.minBitRate, options.maxBitRate)) {
-    FatalExitA(
-        "The /range switch must be followed by the minimum bit rate, a comma, and the maximum "
-        "bit rate.  Spaces are not allowed.");
-  }
-}
-
-void ApplyStrict(const String& value, CommandOptions& options) {
-  if (value.EqualsW(u"0")) {
-    options.strictIso = false;
-  } else if (value.EqualsW(u"1")) {
-    options.strictIso = true;
-  } else {
-    FatalExitA("The /strict switch must be followed by 0 or 1.");
-  }
-}
-
 void PrintBanner(EncoderEngine& engine) {
   String lameVersion = engine.VersionText();
   PrintA("%s %s - MP3 Encoder (LAME %s) - %s\r\n", kProgramFile, kProgramVersion,
@@ -48,48 +26,6 @@ void PrintBanner(EncoderEngine& engine) {
 }
 
 }  // namespace
-
-void ApplySwitch(String& text, CommandOptions& options) {
-  // Rows in matching order: most match by prefix, so /quality5 is /q with the value
-  // "uality5" and /srate is /sr with the value 0.
-  if (IsName(text, u"nologo")) {
-    options.showBanner = false;
-  } else if (IsName(text, u"ai")) {
-    options.reportSource = true;
-  } else if (IsName(text, u"ao")) {
-    options.reportTarget = true;
-  } else if (TakePrefix(text, u"sr")) {
-    options.sampleRate = text.ToIntW();
-  } else if (TakePrefix(text, u"cbr")) {
-    options.cbrBitRate = text.ToIntW();
-    options.bitRateMode = 0;
-  } else if (TakePrefix(text, u"crc")) {
-    options.crcSwitch = true;
-  } else if (TakePrefix(text, u"abr")) {
-    options.abrBitRate = text.ToIntW();
-    options.bitRateMode = 2;
-  } else if (TakePrefix(text, u"vbr")) {
-    options.bitRateMode = 1;
-  } else if (TakePrefix(text, u"range")) {
-    ApplyRange(text, options);
-  } else if (TakePrefix(text, u"q")) {
-    options.quality = text.ToIntW();
-  } else if (TakePrefix(text, u"vq")) {
-    options.vbrQuality = text.ToIntW();
-  } else if (text.CompareNoCaseW(u"mono", kToTerminator) == 0) {
-    options.channelMode = 3;
-  } else if (text.CompareNoCaseW(u"stereo", kToTerminator) == 0) {
-    options.channelMode = 0;
-  } else if (IsName(text, u"kif")) {
-    options.keepIntermediate = true;
-  } else if (TakePrefix(text, u"strict")) {
-    ApplyStrict(text, options);
-  } else if (text.EqualsW(u"?")) {
-    options.showUsage = true;
-  } else {
-    InvalidSwitch(text);
-  }
-}
 
 void CollectSwitches(String& rest, CommandOptions& options) {
   int files = 0;
@@ -134,44 +70,26 @@ void ApplySettings(const CommandOptions& options, EncoderEngine& engine) {
   settings.SetProgress(ShowProgress, 0);
 }
 
+int32_t JobCount(const CommandOptions& options) {
+  if (options.everyCore)
+    return std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, kMaxJobs);
+  if (options.jobs < 1 || options.jobs > kMaxJobs)
+    FatalExitFormatA(
+        "The number of files to encode at once %d is not valid.  Must be between "
+        "%d and %d.",
+        options.jobs, 1, kMaxJobs);
+  return options.jobs;
+}
+
 void PrintUsage() {
   String rates;
   for (int32_t i = 0; int32_t rate = SampleRateAt(i); ++i) {
     if (i > 0) rates.AppendA(", ", 2);
     rates.AppendIntA(rate);
   }
-  PrintWrappedA(
-      "This encodes a .WAV or .FLAC file as an .MP3 with the highest possible quality settings "
-      "(by default).\r\n"
-      "\r\n"
-      "Usage:\r\n"
-      "KORVEN.EXE [/abr#] [/ai] [/ao] [/cbr#] [/crc] [/kif] [/mono] [/nologo] [/q#] [/range#,#] "
-      "[/sr#] [/stereo] [/strict#] [/vbr] [/vq#] source [target]\r\n"
-      "\r\n"
-      "<source> is the filepath of a .WAV or .FLAC file.\r\n"
-      "<target> is the filepath of the .MP3 file.  If omitted, it will have the same folder and "
-      "filename, except for the .MP3 extension.\r\n"
-      "\r\n"
-      "Switches:\r\n"
-      "/abr    The Average Bit Rate (ABR) mode is used.  This must be followed by the bit rate.\r\n"
-      "/ai     Display a report on the input file.\r\n"
-      "/ao     Display a report on the output file.\r\n"
-      "/cbr    The Constant Bit Rate (CBR) mode is used.  This must be followed by the bit rate.  "
-      "This is the default (320).\r\n"
-      "/crc    Generate a CRC for each frame.\r\n"
-      "/kif    Keep the intermediate WAV file when decoding a FLAC.\r\n"
-      "/mono   Use only a single channel instead of separate left/right channels.\r\n"
-      "/nologo Disable the program banner.\r\n"
-      "/q      Set the overall quality level (0=best 9=worst).  Defaults to %d.\r\n"
-      "/range  Sets the VBR bit rate range: the first number is the minimum and the second is "
-      "the maximum.  Defaults to %d,%d.\r\n"
-      "/sr     Overrides the sample rate of the source file (%s).\r\n"
-      "/stereo Use simple stereo mode instead of joint stereo (not recommended).\r\n"
-      "/strict Enforce strict ISO compatibility for old players (0 to disable, 1 to enable).  "
-      "Defaults to %d.\r\n"
-      "/vbr    Use Variable Bit Rate (VBR) mode.\r\n"
-      "/vq     Sets the VBR quality (0=best 9=worst).  Defaults to %d.\r\n",
-      0, 128, 320, rates.TextA(), 0, 0);
+  // The switch lines hold the placeholders, filled in the order of the usage text.
+  String usage = UsageText();
+  PrintWrappedA(usage.TextA(), 0, 128, 320, rates.TextA(), 0, 0);
 }
 
 void ShowUsage() {
@@ -222,5 +140,6 @@ int ProgramMain() {
   flags.reportSource = options.reportSource;
   flags.reportTarget = options.reportTarget;
   flags.keepIntermediate = options.keepIntermediate;
+  flags.jobs = JobCount(options);
   return RunBatch(engine, options.source, options.target, flags);
 }

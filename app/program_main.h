@@ -26,6 +26,8 @@ struct CommandOptions {
   bool strictIso = false;         // /strict0, /strict1
   bool keepIntermediate = false;  // /kif
   bool showUsage = false;         // /?
+  int32_t jobs = 1;               // /jN: files encoded at once
+  bool everyCore = false;         // /j alone: one file per core
   String source;                  // first file argument
   String target;                  // second file argument
 };
@@ -41,6 +43,13 @@ void CollectSwitches(String& rest, CommandOptions& options);
 // Applies the collected settings to the encoder, each with its check; a rejected value ends
 // the process with its message.
 void ApplySettings(const CommandOptions& options, EncoderEngine& engine);
+
+// The most files encoded at once.
+constexpr int32_t kMaxJobs = 64;
+
+// The number of files to encode at once: /j alone gives one per core; a count outside 1 to
+// kMaxJobs ends the process with its message.
+int32_t JobCount(const CommandOptions& options);
 
 // Prints the usage text, the accepted sample rates filled in.
 void PrintUsage();

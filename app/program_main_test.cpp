@@ -22,11 +22,11 @@ std::string Describe(const CommandOptions& o) {
   char buffer[512];
   snprintf(buffer, sizeof buffer,
            "banner=%d ai=%d ao=%d sr=%d mode=%d cbr=%d abr=%d range=%d,%d q=%d vq=%d ch=%d crc=%d "
-           "strict=%d kif=%d usage=%d source=[%s] target=[%s]",
+           "strict=%d kif=%d usage=%d jobs=%d every=%d source=[%s] target=[%s]",
            o.showBanner, o.reportSource, o.reportTarget, o.sampleRate, o.bitRateMode, o.cbrBitRate,
            o.abrBitRate, o.minBitRate, o.maxBitRate, o.quality, o.vbrQuality, o.channelMode,
-           o.crcSwitch, o.strictIso, o.keepIntermediate, o.showUsage, Narrow(o.source).c_str(),
-           Narrow(o.target).c_str());
+           o.crcSwitch, o.strictIso, o.keepIntermediate, o.showUsage, o.jobs, o.everyCore,
+           Narrow(o.source).c_str(), Narrow(o.target).c_str());
   return buffer;
 }
 
@@ -55,6 +55,9 @@ TEST(ProgramMain, CollectsSwitchesInTableOrder) {
       {u"/kif /strict1", [](CommandOptions& o) { o.keepIntermediate = o.strictIso = true; }},
       {u"/strict1 /strict0", [](CommandOptions&) {}},
       {u"/?", [](CommandOptions& o) { o.showUsage = true; }},
+      {u"/j4", [](CommandOptions& o) { o.jobs = 4; }},
+      {u"/j4 /J", [](CommandOptions& o) { o.everyCore = true; }},
+      {u"/J /j0", [](CommandOptions& o) { o.jobs = 0; }},  // refused when the settings apply
       {u"a.wav \"b c.mp3\"",
        [](CommandOptions& o) { o.source = String(u"a.wav"), o.target = String(u"\"b c.mp3\""); }},
       {u"/q5 a.wav -q6", [](CommandOptions& o) { o.quality = 6, o.source = String(u"a.wav"); }},
@@ -87,7 +90,8 @@ const char kUsage[] =
     "default).\r\n"
     "\r\n"
     "Usage:\r\n"
-    "KORVEN.EXE [/abr#] [/ai] [/ao] [/cbr#] [/crc] [/kif] [/mono] [/nologo] [/q#] [/range#,#] "
+    "KORVEN.EXE [/abr#] [/ai] [/ao] [/cbr#] [/crc] [/j#] [/kif] [/mono] [/nologo] [/q#] "
+    "[/range#,#] "
     "[/sr#] [/stereo] [/strict#] [/vbr] [/vq#] source [target]\r\n"
     "\r\n"
     "<source> is the filepath of a .WAV or .FLAC file.\r\n"
@@ -101,6 +105,7 @@ const char kUsage[] =
     "/cbr    The Constant Bit Rate (CBR) mode is used.  This must be followed by the bit rate.  "
     "This is the default (320).\r\n"
     "/crc    Generate a CRC for each frame.\r\n"
+    "/j      Encode N files at once; /j alone uses every core.\r\n"
     "/kif    Keep the intermediate WAV file when decoding a FLAC.\r\n"
     "/mono   Use only a single channel instead of separate left/right channels.\r\n"
     "/nologo Disable the program banner.\r\n"
@@ -190,6 +195,9 @@ TEST(ProgramMain, RejectedSettingsEndAfterTheBanner) {
       {"/sr22050", "The sample rate 22050 is not valid."},
       {"/range100,320", "The /range minimum bit rate 100 is not valid."},
       {"/range128,100", "The /range maximum bit rate 100 is not valid."},
+      {"/j0", "The number of files to encode at once 0 is not valid.  Must be between 1 and 64."},
+      {"/j65", "The number of files to encode at once 65 is not valid.  Must be between 1 and 64."},
+      {"/jx", "The number of files to encode at once 0 is not valid.  Must be between 1 and 64."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value);
@@ -202,7 +210,8 @@ TEST(ProgramMain, RejectedSettingsEndAfterTheBanner) {
 TEST(ProgramMain, AcceptedSettingsReachTheBatch) {
   // Values that pass every check; the missing source then ends the batch with -1.
   ScopedTempDir dir;
-  for (const char* value : {"/abr33", "/range320,32", "/strict0", "/cbr", "/sr48000"}) {
+  for (const char* value :
+       {"/abr33", "/range320,32", "/strict0", "/cbr", "/sr48000", "/j", "/j64"}) {
     SCOPED_TRACE(value);
     KorvenResult result = RunKorven({"/nologo", value, "missing.wav"}, "", dir.path());
     EXPECT_EQ(result.exitCode, 255);

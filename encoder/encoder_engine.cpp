@@ -149,6 +149,15 @@ void EncoderEngine::FillConfig(const WaveFormat& format, BE_CONFIG& config) cons
   lame.nQuality = static_cast<uint16_t>(quality | static_cast<uint8_t>(~quality) << 8);
 }
 
+void EncoderEngine::NameTarget(const char16_t* source, String& target) {
+  if (target.IsEmpty()) {
+    target.AssignW(source);
+    ChangeExtension(target, u"mp3");
+  } else {
+    MakeAbsolute(target, FolderOf(String(source)));
+  }
+}
+
 int32_t EncoderEngine::EncodeFile(const char16_t* source, String& target) {
   WaveSource wave;
   if (wave.Open(source) != 0) return EncodeError::kNoSource;
@@ -157,12 +166,7 @@ int32_t EncoderEngine::EncodeFile(const char16_t* source, String& target) {
   WaveFormat stored = StoredFormat(wave, format);
   if (!Supported(stored)) return EncodeError::kUnsupportedFormat;
 
-  if (target.IsEmpty()) {
-    target.AssignW(source);
-    ChangeExtension(target, u"mp3");
-  } else {
-    MakeAbsolute(target, FolderOf(String(source)));
-  }
+  NameTarget(source, target);
   // Creating the target empties it, so it must not be the source under another name.
   if (SameFile(source, target)) return EncodeError::kCreateTarget;
   return EncodeStream(wave, wave.DataSize(), stored, target);
@@ -186,6 +190,10 @@ int32_t EncoderEngine::EncodeStream(InputStream& source, int64_t total, const Wa
     return EncodeError::kOpenStream;
 
   int32_t result = EncodeChunks(source, total, format, stream, file);
+  // Without beWriteInfoTag the engine writes the Info frame of the stream closed last, so the
+  // close and that write stay together when files are encoded side by side.
+  std::unique_lock<std::mutex> closing(lastClosedMutex_, std::defer_lock);
+  if (!entry_.beWriteInfoTag) closing.lock();
   // Once open, the stream is closed on every path, failures included.
   entry_.beCloseStream(stream.handle);
   if (result != EncodeError::kSuccess) return result;

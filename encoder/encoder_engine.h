@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "core/string.h"
 #include "encoder/encoder_settings.h"
@@ -64,11 +65,15 @@ class EncoderEngine {
   // The engine's version as "3.100", or empty without a library or beVersion.
   String VersionText();
 
-  // Encodes the WAV file source into target and returns an EncodeError code. An empty target
+  // Encodes the WAV file source into target and returns an EncodeError code. Once loaded, the
+  // engine encodes on several threads at once (one stream each). An empty target
   // becomes the source with the extension "mp3"; a relative one is resolved against the
   // source's folder. target then holds the path used, unless the source failed first (4, 5,
   // 13). A target that is the source file itself is refused with 6.
   int32_t EncodeFile(const char16_t* source, String& target);
+  // The target-naming rule of EncodeFile: an empty target becomes the source with the
+  // extension "mp3", a relative one is resolved against the source's folder.
+  static void NameTarget(const char16_t* source, String& target);
   // Encodes total bytes of samples read from source (positioned in its data) in the given
   // format into a new file target. After results 1 and 7 to 11 the target holds what was
   // written so far and is closed; removing it is the caller's task.
@@ -98,4 +103,5 @@ class EncoderEngine {
   LibraryHandle module_ = nullptr;
   bool loaded_ = false;
   EngineEntryPoints entry_;
+  std::mutex lastClosedMutex_;  // see EncodeStream
 };

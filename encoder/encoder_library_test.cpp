@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "encoder/encoder_engine.h"
@@ -152,4 +153,40 @@ TEST(EncoderLibrary, WithoutInfoTagEntryTheHeaderIsStillWritten) {
   std::vector<engine_test::Frame> frames = engine_test::Frames(mp3);
   ASSERT_FALSE(frames.empty());
   EXPECT_TRUE(engine_test::IsInfoFrame(mp3, frames[0]));
+}
+
+// Files encoded side by side through one engine each get their own Info frame, with and without
+// the engine's beWriteInfoTag: every MP3 is the one a single encode gives.
+TEST(EncoderLibrary, SideBySideEncodesMatchSingleOnes) {
+  for (const char* library : {"lame_enc.so", "lame_enc_no_infotag.so"}) {
+    SCOPED_TRACE(library);
+    ScopedTempDir dir;
+    std::string path = Library(library);
+    EncoderEngine encoder(path.c_str());
+    ASSERT_EQ(0, encoder.Load());
+    constexpr int kFiles = 6;
+    std::u16string sources[kFiles];
+    std::string singles[kFiles];
+    for (int i = 0; i < kFiles; ++i) {
+      std::vector<int16_t> tone = engine_test::Sine(2, 44100, 0.2 + 0.15 * i);
+      sources[i] = Widen(dir.Write(std::to_string(i) + ".wav", Wav(1, 2, 44100, 16, Bytes(tone))));
+      String target;
+      ASSERT_EQ(0, encoder.EncodeFile(sources[i].c_str(), target));
+      singles[i] = ScopedTempDir::Read(dir.File(std::to_string(i) + ".mp3"));
+    }
+    int32_t results[kFiles];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kFiles; ++i) {
+      threads.emplace_back([&, i] {
+        String target(Widen(dir.File(std::to_string(i) + ".side.mp3")).c_str());
+        results[i] = encoder.EncodeFile(sources[i].c_str(), target);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < kFiles; ++i) {
+      EXPECT_EQ(results[i], 0);
+      EXPECT_TRUE(ScopedTempDir::Read(dir.File(std::to_string(i) + ".side.mp3")) == singles[i])
+          << "file " << i;
+    }
+  }
 }

@@ -136,6 +136,8 @@ BE_ERR beWriteVBRHeader(const char* mp3Path) {
 BE_ERR beWriteInfoTag(HBE_STREAM handle, const char* mp3Path) {
   const EngineStream* stream = FindStream(handle);
   if (stream == nullptr) return BE_ERR_INVALID_HANDLE;
-  return WriteInfoFrame(*stream, mp3Path);
+  const BE_ERR result = WriteInfoFrame(*stream, mp3Path);
+  ReleaseClosedStream(handle);
+  return result;
 }
 #endif

@@ -73,9 +73,10 @@ TEST(EngineEntryPoints, StreamCallsOutOfOrderAreRefused) {
   EXPECT_EQ(beCloseStream(stream + 1000), BE_ERR_INVALID_HANDLE);
 }
 
-// A stream's encoder stays alive after closing only until the next stream closes; its handle
-// is then refused, never taken for another stream.
-TEST(EngineEntryPoints, StaleHandleIsRefused) {
+// A closed stream's encoder stays alive until its Info frame is written, also while other
+// streams open and close (files encoded side by side); its handle is then refused, never
+// taken for another stream.
+TEST(EngineEntryPoints, ClosedStreamLivesUntilItsInfoFrame) {
   ScopedTempDir dir;
   uint32_t chunk = 0, bufferSize = 0, produced = 0;
   HBE_STREAM first = 0, second = 0;
@@ -88,6 +89,27 @@ TEST(EngineEntryPoints, StaleHandleIsRefused) {
   ASSERT_EQ(EncodeToFile(config, Sine(2, 44100, 0.2), path, InfoCall::kNone), BE_ERR_SUCCESSFUL);
   ASSERT_EQ(beInitStream(&config, &chunk, &bufferSize, &second), BE_ERR_SUCCESSFUL);
   EXPECT_NE(second, first);
+  EXPECT_EQ(beWriteInfoTag(first, path.c_str()), BE_ERR_SUCCESSFUL);
   EXPECT_EQ(beWriteInfoTag(first, path.c_str()), BE_ERR_INVALID_HANDLE);
   beCloseStream(second);
+}
+
+// A closed stream that never gets its Info frame is released once 128 more have closed.
+TEST(EngineEntryPoints, ForgottenClosedStreamIsReleased) {
+  ScopedTempDir dir;
+  const std::string path = dir.File("a.mp3");
+  BE_CONFIG config = DefaultConfig(44100);
+  uint32_t chunk = 0, bufferSize = 0, produced = 0;
+  HBE_STREAM forgotten = 0;
+  ASSERT_EQ(beInitStream(&config, &chunk, &bufferSize, &forgotten), BE_ERR_SUCCESSFUL);
+  std::vector<uint8_t> output(bufferSize);
+  beDeinitStream(forgotten, output.data(), &produced);
+  beCloseStream(forgotten);
+  for (int i = 0; i < 128; ++i) {
+    HBE_STREAM other = 0;
+    ASSERT_EQ(beInitStream(&config, &chunk, &bufferSize, &other), BE_ERR_SUCCESSFUL);
+    beCloseStream(other);
+  }
+  ASSERT_EQ(EncodeToFile(config, Sine(2, 44100, 0.2), path, InfoCall::kNone), BE_ERR_SUCCESSFUL);
+  EXPECT_EQ(beWriteInfoTag(forgotten, path.c_str()), BE_ERR_INVALID_HANDLE);
 }

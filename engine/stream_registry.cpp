@@ -7,15 +7,20 @@
 
 namespace {
 
+// Streams closed without their Info frame written are kept for this many later closes, enough
+// for every stream of a batch that encodes several files at once.
+constexpr uint64_t kKeptClosedStreams = 128;
+
 struct Entry {
   HBE_STREAM handle;
   EngineStream* stream;
+  uint64_t closedAt = 0;  // the close count when it was closed; 0 while open
 };
 
 class Registry {
  public:
   ~Registry() {
-    for (Entry& entry : entries_) Release(entry.stream);
+    for (Entry& entry : entries_) Delete(entry.stream);
   }
 
   HBE_STREAM Add(EngineStream* stream) {
@@ -36,8 +41,27 @@ class Registry {
     const size_t index = IndexOf(handle);
     if (index == entries_.size() || entries_[index].stream->closed) return;
     entries_[index].stream->closed = true;
-    if (lastClosed_ != 0 && lastClosed_ != handle) Remove(lastClosed_);
+    entries_[index].closedAt = ++closeCount_;
     lastClosed_ = handle;
+    // A closed stream waits for its Info frame; one that never gets it is released once
+    // kKeptClosedStreams streams have closed after it.
+    for (size_t i = 0; i < entries_.size();) {
+      const Entry& entry = entries_[i];
+      if (entry.closedAt != 0 && closeCount_ - entry.closedAt >= kKeptClosedStreams) {
+        RemoveAt(i);
+      } else {
+        ++i;
+      }
+    }
+  }
+
+  // Releases a closed stream whose Info frame was written; the most recently closed one stays
+  // for a later beWriteVBRHeader.
+  void Release(HBE_STREAM handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const size_t index = IndexOf(handle);
+    if (index == entries_.size() || !entries_[index].stream->closed) return;
+    if (handle != lastClosed_) RemoveAt(index);
   }
 
   EngineStream* LastClosed() {
@@ -53,14 +77,12 @@ class Registry {
     return index;
   }
 
-  void Remove(HBE_STREAM handle) {
-    const size_t index = IndexOf(handle);
-    if (index == entries_.size()) return;
-    Release(entries_[index].stream);
+  void RemoveAt(size_t index) {
+    Delete(entries_[index].stream);
     entries_.erase(entries_.begin() + static_cast<long>(index));
   }
 
-  static void Release(EngineStream* stream) {
+  static void Delete(EngineStream* stream) {
     if (stream->lame != nullptr) lame_close(stream->lame);
     delete stream;
   }
@@ -69,6 +91,7 @@ class Registry {
   std::vector<Entry> entries_;
   HBE_STREAM lastHandle_ = 0;
   HBE_STREAM lastClosed_ = 0;
+  uint64_t closeCount_ = 0;
 };
 
 Registry& TheRegistry() {
@@ -88,6 +111,10 @@ EngineStream* FindStream(HBE_STREAM handle) {
 
 void CloseStream(HBE_STREAM handle) {
   TheRegistry().Close(handle);
+}
+
+void ReleaseClosedStream(HBE_STREAM handle) {
+  TheRegistry().Release(handle);
 }
 
 EngineStream* LastClosedStream() {

@@ -11,8 +11,13 @@ HBE_STREAM RegisterStream(EngineStream* stream);
 EngineStream* FindStream(HBE_STREAM handle);
 
 // Marks a stream closed. Its encoder stays alive for writing the Info frame afterwards, until
-// the next stream is closed; the stream closed before it is released now.
+// that is done or many later streams have closed, so that streams encoded side by side each
+// get their own Info frame.
 void CloseStream(HBE_STREAM handle);
+
+// Releases a closed stream after its Info frame was written (the stream closed most recently
+// stays, for beWriteVBRHeader).
+void ReleaseClosedStream(HBE_STREAM handle);
 
 // The stream closed most recently and not yet released, or null.
 EngineStream* LastClosedStream();

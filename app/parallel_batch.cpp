@@ -1,0 +1,231 @@
+#include "app/parallel_batch.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "app/batch_run.h"
+#include "app/console.h"
+#include "core/fatal.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/stop_request.h"
+
+namespace {
+
+// Files from this index on must stop: 0 after a stop request, one past a file that ended the
+// process with a fatal message, otherwise past the end.
+std::atomic<int32_t> firstStopped{INT32_MAX};
+
+// Whether the line shows a percentage; used by the main thread only.
+bool percentShown = false;
+
+thread_local FileProgress* workerProgress = nullptr;
+thread_local int32_t workerFile = -1;
+
+struct FileState {
+  ConsoleRecording lines;
+  FileProgress progress;
+  FileResult result;
+  bool started = false;
+  bool finished = false;
+};
+
+// Counts the files claimed by the workers and the ones finished, under one lock.
+class Batch {
+ public:
+  Batch(int32_t count, const std::function<String(int32_t)>& targetOf) : files_(count) {
+    // A file waits for the nearest earlier file with the same target, which waits in turn.
+    std::unordered_map<std::u16string, int32_t> lastWith;
+    sameTargetBefore_.assign(count, -1);
+    for (int32_t i = 0; i < count; ++i) {
+      String target = targetOf(i);
+      std::u16string key(target.TextW(), target.CountW());
+      auto [place, added] = lastWith.try_emplace(key, i);
+      if (!added) {
+        sameTargetBefore_[i] = place->second;
+        place->second = i;
+      }
+    }
+  }
+
+  // The next file for a worker once it may start, or -1 when none is left or the batch stops.
+  int32_t Claim() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (next_ >= Count() || next_ >= firstStopped.load()) return -1;
+    const int32_t index = next_++;
+    const int32_t before = sameTargetBefore_[index];
+    if (before >= 0) changed_.wait(lock, [&] { return files_[before].finished; });
+    if (index >= firstStopped.load()) {
+      // Stopped while waiting: never started, so it prints nothing.
+      files_[index].finished = true;
+      changed_.notify_all();
+      return -1;
+    }
+    files_[index].started = true;
+    return index;
+  }
+
+  void Finish(int32_t index, FileResult result) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    FileState& file = files_[index];
+    file.result = std::move(result);
+    file.finished = true;
+    file.progress.Finish();
+    if (file.result.end == FileEnd::kFatal) StopFrom(index + 1);
+    changed_.notify_all();
+  }
+
+  void WorkerExited() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++workersDone_;
+    changed_.notify_all();
+  }
+
+  // Waits a moment for a change; true while workers are running.
+  bool Wait(int32_t workers) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(50));
+    return workersDone_ < workers;
+  }
+
+  // The next finished file in list order that has not printed, or -1.
+  int32_t NextToPrint() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (printed_ < Count() && files_[printed_].finished) return printed_++;
+    return -1;
+  }
+
+  static void StopFrom(int32_t index) {
+    int32_t current = firstStopped.load();
+    while (index < current && !firstStopped.compare_exchange_weak(current, index)) {
+    }
+  }
+
+  // The batch's percentage, samples done over samples known; -1 when none are known.
+  int64_t Percent() {
+    int64_t done = 0, known = 0;
+    for (FileState& file : files_) {
+      done += file.progress.done();
+      known += file.progress.known();
+    }
+    return known > 0 ? done * 100 / known : -1;
+  }
+
+  int32_t Count() const { return static_cast<int32_t>(files_.size()); }
+  FileState& File(int32_t index) { return files_[index]; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<FileState> files_;
+  std::vector<int32_t> sameTargetBefore_;
+  int32_t next_ = 0;
+  int32_t printed_ = 0;
+  int32_t workersDone_ = 0;
+};
+
+void Work(Batch& batch, const std::function<FileResult(int32_t)>& convert) {
+  for (int32_t index; (index = batch.Claim()) >= 0;) {
+    FileState& file = batch.File(index);
+    workerProgress = &file.progress;
+    workerFile = index;
+    FileResult result;
+    {
+      ConsoleCapture capture(file.lines);
+      result = convert(index);
+    }
+    workerProgress = nullptr;
+    workerFile = -1;
+    batch.Finish(index, std::move(result));
+  }
+  batch.WorkerExited();
+}
+
+// Prints the blocks of the finished files that every earlier file has printed before, in list
+// order, and notes a stopped file in exitCode. Stops at a file that ends the process and
+// returns its index; otherwise -1.
+int32_t PrintFinished(Batch& batch, int& exitCode) {
+  for (int32_t index; (index = batch.NextToPrint()) >= 0;) {
+    FileState& file = batch.File(index);
+    if (!file.started) continue;
+    // Spaces wipe the percentage, so that it does not stay on the empty line between blocks.
+    if (percentShown) WriteA("    \r");
+    percentShown = false;
+    if (index > 0) WriteW(u"\r\n");
+    file.lines.Replay();
+    if (file.result.end == FileEnd::kStopped) exitCode = -2;
+    if (file.result.end == FileEnd::kFatal) return index;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void FileProgress::Pass(int64_t base, int64_t unitsPerFrame, int32_t passesLeft) {
+  base_ = base;
+  unitsPerFrame_ = unitsPerFrame > 0 ? unitsPerFrame : 1;
+  passesLeft_ = passesLeft;
+  done_.store(base, std::memory_order_relaxed);
+}
+
+void FileProgress::Report(int64_t done, int64_t total) {
+  const int64_t frames = total / unitsPerFrame_;
+  known_.store(base_ + frames * passesLeft_, std::memory_order_relaxed);
+  done_.store(base_ + done / unitsPerFrame_, std::memory_order_relaxed);
+}
+
+void FileProgress::Finish() {
+  done_.store(known_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+FileProgress* WorkerFileProgress() {
+  return workerProgress;
+}
+
+bool WorkerMustStop() {
+  return workerFile >= firstStopped.load(std::memory_order_relaxed);
+}
+
+int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(int32_t)>& targetOf,
+                       const std::function<FileResult(int32_t)>& convert) {
+  firstStopped.store(INT32_MAX);
+  percentShown = false;
+  Batch batch(count, targetOf);
+  const int32_t workers = jobs < count ? jobs : count;
+  std::vector<std::thread> threads;
+  for (int32_t i = 0; i < workers; ++i)
+    threads.emplace_back(Work, std::ref(batch), std::cref(convert));
+
+  int exitCode = 0;
+  int32_t fatalFile = -1;
+  {
+    // Escape is read here, between the workers' chunks, and not echoed.
+    ConsoleKeyMode keys(StdInputHandle());
+    bool running = true;
+    while (running) {
+      running = batch.Wait(workers);
+      fatalFile = PrintFinished(batch, exitCode);
+      if (fatalFile >= 0) break;
+      if (firstStopped.load() == 0) continue;
+      const int64_t percent = batch.Percent();
+      if (BatchProgressThrottle().Due(TickCount()) && percent >= 0) {
+        PrintA("%I64d%%\r", percent);
+        percentShown = true;
+      }
+      // Escape stops the workers as a stop signal does, in every phase.
+      if (ReadKey() == kKeyEscape) RequestStop();
+      if (StopRequested()) Batch::StopFrom(0);
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (fatalFile >= 0) FatalExitA(batch.File(fatalFile).result.fatalMessage.TextA());
+  // After a stop, the files that ran print in list order; the ones never started print nothing.
+  PrintFinished(batch, exitCode);
+  if (firstStopped.load() == 0) exitCode = -2;
+  return exitCode;
+}

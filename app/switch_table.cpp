@@ -1,0 +1,193 @@
+#include "app/switch_table.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "app/program_main.h"
+#include "core/fatal.h"
+
+namespace {
+
+using Kind = SwitchValueKind;
+using Match = SwitchMatch;
+
+void Range(CommandOptions& o, const SwitchValue& v) {
+  o.minBitRate = v.first;
+  o.maxBitRate = v.second;
+}
+
+}  // namespace
+
+// Rows are tried in this order, and most match by prefix: /quality5 is /q with the value
+// "uality5" and /srate is /sr with the value "ate". /j comes first so that no later row can
+// take it for a prefix.
+const SwitchRow kSwitchTable[] = {
+    {u"j", Match::kPrefix, Kind::kCount,
+     [](CommandOptions& o, const SwitchValue& v) {
+       o.everyCore = !v.present;
+       o.jobs = v.present ? v.first : 1;
+     },
+     "Encode N files at once; /j alone uses every core."},
+    {u"nologo", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.showBanner = false; },
+     "Disable the program banner."},
+    {u"ai", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.reportSource = true; },
+     "Display a report on the input file."},
+    {u"ao", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.reportTarget = true; },
+     "Display a report on the output file."},
+    {u"sr", Match::kPrefix, Kind::kInteger,
+     [](CommandOptions& o, const SwitchValue& v) { o.sampleRate = v.first; },
+     "Overrides the sample rate of the source file (%s)."},
+    {u"cbr", Match::kPrefix, Kind::kInteger,
+     [](CommandOptions& o, const SwitchValue& v) {
+       o.cbrBitRate = v.first;
+       o.bitRateMode = 0;
+     },
+     "The Constant Bit Rate (CBR) mode is used.  This must be followed by the bit rate.  This "
+     "is the default (320)."},
+    {u"crc", Match::kPrefix, Kind::kIgnored,
+     [](CommandOptions& o, const SwitchValue&) { o.crcSwitch = true; },
+     "Generate a CRC for each frame."},
+    {u"abr", Match::kPrefix, Kind::kInteger,
+     [](CommandOptions& o, const SwitchValue& v) {
+       o.abrBitRate = v.first;
+       o.bitRateMode = 2;
+     },
+     "The Average Bit Rate (ABR) mode is used.  This must be followed by the bit rate."},
+    {u"vbr", Match::kPrefix, Kind::kIgnored,
+     [](CommandOptions& o, const SwitchValue&) { o.bitRateMode = 1; },
+     "Use Variable Bit Rate (VBR) mode."},
+    {u"range", Match::kPrefix, Kind::kRange, Range,
+     "Sets the VBR bit rate range: the first number is the minimum and the second is the "
+     "maximum.  Defaults to %d,%d."},
+    {u"q", Match::kPrefix, Kind::kInteger,
+     [](CommandOptions& o, const SwitchValue& v) { o.quality = v.first; },
+     "Set the overall quality level (0=best 9=worst).  Defaults to %d."},
+    {u"vq", Match::kPrefix, Kind::kInteger,
+     [](CommandOptions& o, const SwitchValue& v) { o.vbrQuality = v.first; },
+     "Sets the VBR quality (0=best 9=worst).  Defaults to %d."},
+    {u"mono", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.channelMode = 3; },
+     "Use only a single channel instead of separate left/right channels."},
+    {u"stereo", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.channelMode = 0; },
+     "Use simple stereo mode instead of joint stereo (not recommended)."},
+    {u"kif", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.keepIntermediate = true; },
+     "Keep the intermediate WAV file when decoding a FLAC."},
+    {u"strict", Match::kPrefix, Kind::kZeroOrOne,
+     [](CommandOptions& o, const SwitchValue& v) { o.strictIso = v.first != 0; },
+     "Enforce strict ISO compatibility for old players (0 to disable, 1 to enable).  Defaults "
+     "to %d."},
+    {u"?", Match::kExact, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.showUsage = true; }, nullptr},
+};
+
+constexpr int32_t kSwitchTableRows = sizeof kSwitchTable / sizeof kSwitchTable[0];
+
+void ApplySwitch(String& text, CommandOptions& options) {
+  for (const SwitchRow& row : kSwitchTable) {
+    if (!MatchSwitch(row, text)) continue;
+    row.apply(options, ReadSwitchValue(row, text));
+    return;
+  }
+  InvalidSwitch(text);
+}
+
+bool MatchSwitch(const SwitchRow& row, String& text) {
+  switch (row.match) {
+    case Match::kWholeName:
+      return text.EqualsNoCaseW(row.name);
+    case Match::kPrefix:
+      return text.RemovePrefixNoCaseW(row.name, kToTerminator);
+    case Match::kExact:
+      return text.EqualsW(row.name);
+  }
+  return false;
+}
+
+SwitchValue ReadSwitchValue(const SwitchRow& row, const String& value) {
+  SwitchValue result;
+  switch (row.value) {
+    case Kind::kNone:
+    case Kind::kIgnored:
+      break;
+    case Kind::kInteger:
+      result.first = value.ToIntW();
+      break;
+    case Kind::kCount:
+      result.present = !value.IsEmpty();
+      result.first = value.ToIntW();
+      break;
+    case Kind::kRange:
+      if (!ParseRange(value, result.first, result.second)) {
+        FatalExitA(
+            "The /range switch must be followed by the minimum bit rate, a comma, and the "
+            "maximum bit rate.  Spaces are not allowed.");
+      }
+      break;
+    case Kind::kZeroOrOne:
+      if (value.EqualsW(u"0")) {
+        result.first = 0;
+      } else if (value.EqualsW(u"1")) {
+        result.first = 1;
+      } else {
+        FatalExitA("The /strict switch must be followed by 0 or 1.");
+      }
+      break;
+  }
+  return result;
+}
+
+namespace {
+
+// "#" where a number follows the name, "#,#" for a pair.
+const char* ValueMark(Kind kind) {
+  switch (kind) {
+    case Kind::kInteger:
+    case Kind::kZeroOrOne:
+    case Kind::kCount:
+      return "#";
+    case Kind::kRange:
+      return "#,#";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+String UsageText() {
+  // The usage lists the switches by name, whatever their matching order.
+  const SwitchRow* listed[kSwitchTableRows];
+  int32_t count = 0;
+  for (const SwitchRow& row : kSwitchTable)
+    if (row.usage != nullptr) listed[count++] = &row;
+  std::sort(listed, listed + count, [](const SwitchRow* a, const SwitchRow* b) {
+    return std::u16string_view(a->name) < std::u16string_view(b->name);
+  });
+
+  String text;
+  text.AppendA(
+      "This encodes a .WAV or .FLAC file as an .MP3 with the highest possible quality settings "
+      "(by default).\r\n\r\nUsage:\r\nKORVEN.EXE");
+  for (int32_t i = 0; i < count; ++i) {
+    text.AppendFormatA(" [/%ls%s]", listed[i]->name, ValueMark(listed[i]->value));
+  }
+  text.AppendA(
+      " source [target]\r\n"
+      "\r\n"
+      "<source> is the filepath of a .WAV or .FLAC file.\r\n"
+      "<target> is the filepath of the .MP3 file.  If omitted, it will have the same folder and "
+      "filename, except for the .MP3 extension.\r\n"
+      "\r\n"
+      "Switches:\r\n");
+  for (int32_t i = 0; i < count; ++i) {
+    // Switch names are padded to a column of eight characters.
+    text.AppendFormatA("/%-7ls%s\r\n", listed[i]->name, listed[i]->usage);
+  }
+  return text;
+}
