@@ -3,13 +3,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/stop_request.h"
 
 namespace {
 
-volatile sig_atomic_t stopRequested = 0;
+// Lock-free, so safe in a signal handler, and read by every worker thread of a parallel batch.
+std::atomic<int> stopRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 

@@ -3,6 +3,7 @@
 # (all by default). Warnings are errors in every kind.
 #   release  optimised (-O3), with the tests; what test.sh tests and run.sh runs
 #   asan     debug, with AddressSanitizer and UndefinedBehaviorSanitizer, with the tests
+#   tsan     optimised with debug information, with ThreadSanitizer, with the tests
 #   package  optimised, without the tests (needs neither GoogleTest nor libmpg123)
 #   plain    optimised with debug information, with the tests, for debugging
 set -euo pipefail
@@ -12,9 +13,10 @@ shift || true
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DKORVEN_SANITIZE=ON) ;;
+  tsan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEN_TSAN=ON) ;;
   package) flags=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF) ;;
   plain) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  *) echo "usage: build.sh [release|asan|package|plain] [TARGET...]" >&2; exit 2 ;;
+  *) echo "usage: build.sh [release|asan|tsan|package|plain] [TARGET...]" >&2; exit 2 ;;
 esac
 # ccache keeps rebuilds cheap across build kinds and work trees of the same checkout.
 launcher=()
