@@ -18,14 +18,6 @@ namespace {
 
 constexpr uint32_t kProgressIntervalMs = 200;
 
-// Whether an encode with this result had created the target file, which the batch then
-// removes. The results before the target was created (4, 5, 6, 13) leave any file of that
-// name alone: it may be another file, or the source itself.
-bool CreatedTarget(int32_t result) {
-  return result == EncodeError::kAborted ||
-         (result >= EncodeError::kWriteTarget && result <= EncodeError::kOutOfMemory);
-}
-
 // Prints the problem text and asks whether to go on. Returns -1 or 0 as the exit code when
 // the run ends here, or 1 to go on.
 int ReportProblems(String& problems, const FileNameList& files) {
@@ -85,6 +77,14 @@ FileResult Stopped() {
   return result;
 }
 
+// The failure line of an encode, and the removal of the intermediate file. Ends kStopped
+// after the user's stop.
+FileResult EncodeFailed(int32_t result, const FlacSource& flac) {
+  PrintA("Failed, code %d: %s\r\n", result, EncoderEngine::ErrorName(result));
+  RemoveIntermediateFile(flac);
+  return result == EncodeError::kAborted ? Stopped() : FileResult();
+}
+
 // One source file: format check, optional report, encode, closing lines. Ends kStopped when
 // the run must stop (a stop request), and kFatal after a failed FLAC decode on a worker
 // thread (on the main thread that decode ends the process).
@@ -126,31 +126,29 @@ FileResult ConvertFile(EncoderEngine& engine, const String& path, const String& 
   uint32_t start = TickCount();
   const int64_t wavSizeAtStart = FileSizeOf(wavPath);
   int32_t result;
+  // The MP3 is written under a temporary name and takes the target's place only once it is
+  // finished and tagged; on every other way out it is removed and an existing target stays.
+  TemporaryTarget output;
   if (FileProgress* progress = WorkerFileProgress()) {
     // A FLAC source's decode counted its samples once already (the intermediate file has a
     // 44-byte header).
     int64_t decoded = flac.wavPath.IsEmpty() ? 0 : (wavSizeAtStart - 44) / format.blockAlign;
     progress->Pass(decoded, format.blockAlign, 1);
-    result = engine.EncodeFile(wavPath.TextW(), targetPath);
+    result = engine.EncodeFile(wavPath.TextW(), targetPath, output);
   } else {
     // Keys typed during the encode are read by the progress printer, not echoed.
     ConsoleKeyMode keys(StdInputHandle());
-    result = engine.EncodeFile(wavPath.TextW(), targetPath);
+    result = engine.EncodeFile(wavPath.TextW(), targetPath, output);
   }
-  const bool created = CreatedTarget(result);
   // A stop request that cut the encode's chunk search short stops it as one during the
   // encode does, though no target was created yet.
   if (result != 0 && StopRequested()) result = EncodeError::kAborted;
-  if (result != 0) {
-    PrintA("Failed, code %d: %s\r\n", result, EncoderEngine::ErrorName(result));
-    RemoveIntermediateFile(flac);
-    if (created) RemoveFile(targetPath, 0);
-    return result == EncodeError::kAborted ? Stopped() : FileResult();
-  }
+  if (result != 0) return EncodeFailed(result, flac);
   // The leading CR, spaces and CR wipe the last percentage from the line.
   String duration = DurationTextA(TicksSince(start));
   WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
-  CopyFlacTags(flac, targetPath);
+  CopyFlacTags(flac, output.path());
+  if (!output.Commit()) return EncodeFailed(EncodeError::kWriteTarget, flac);
   ReportSizes(wavPath, wavSizeAtStart, targetPath, flac, flags);
   return FileResult();
 }

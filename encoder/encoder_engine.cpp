@@ -10,16 +10,9 @@
 #include "files/file_ops.h"
 #include "files/path.h"
 #include "files/path_text.h"
-#include "platform/process.h"
 #include "platform/same_file.h"
 
 namespace {
-
-// While the target is being written, a forced end of the process deletes it.
-struct PartialTarget {
-  explicit PartialTarget(const String& target) { SetPartialOutputFile(PathUtf8(target).TextA()); }
-  ~PartialTarget() { SetPartialOutputFile(nullptr); }
-};
 
 constexpr const char* kErrorNames[] = {
     "Success",
@@ -159,6 +152,14 @@ void EncoderEngine::NameTarget(const char16_t* source, String& target) {
 }
 
 int32_t EncoderEngine::EncodeFile(const char16_t* source, String& target) {
+  TemporaryTarget output;
+  int32_t result = EncodeFile(source, target, output);
+  if (result == EncodeError::kSuccess && !output.Commit()) return EncodeError::kWriteTarget;
+  return result;
+}
+
+int32_t EncoderEngine::EncodeFile(const char16_t* source, String& target,
+                                  TemporaryTarget& output) {
   WaveSource wave;
   if (wave.Open(source) != 0) return EncodeError::kNoSource;
   WaveFormat format;
@@ -167,19 +168,28 @@ int32_t EncoderEngine::EncodeFile(const char16_t* source, String& target) {
   if (!Supported(stored)) return EncodeError::kUnsupportedFormat;
 
   NameTarget(source, target);
-  // Creating the target empties it, so it must not be the source under another name.
+  // The MP3 would replace the source, so a target that is the source under another name is
+  // refused.
   if (SameFile(source, target)) return EncodeError::kCreateTarget;
-  return EncodeStream(wave, wave.DataSize(), stored, target);
+  return EncodeStream(wave, wave.DataSize(), stored, target, output);
 }
 
 int32_t EncoderEngine::EncodeStream(InputStream& source, int64_t total, const WaveFormat& format,
-                                    const String& target) {
+                                    const String& target, TemporaryTarget& output) {
   if (int32_t result = Load()) return result;
   if (!Supported(format)) return EncodeError::kUnsupportedFormat;
   DiskFile file;
-  if (file.openW(target.TextW(), DiskFile::CreateAlways) != 0) return EncodeError::kCreateTarget;
-  PartialTarget partial(target);
+  if (!output.Create(target, file)) return EncodeError::kCreateTarget;
+  int32_t result = EncodeToFile(source, total, format, file);
+  if (result != EncodeError::kSuccess) {
+    file.close();
+    output.Discard();
+  }
+  return result;
+}
 
+int32_t EncoderEngine::EncodeToFile(InputStream& source, int64_t total, const WaveFormat& format,
+                                    DiskFile& file) {
   BE_CONFIG config;
   FillConfig(format, config);
   OpenStream stream;
@@ -197,9 +207,11 @@ int32_t EncoderEngine::EncodeStream(InputStream& source, int64_t total, const Wa
   // Once open, the stream is closed on every path, failures included.
   entry_.beCloseStream(stream.handle);
   if (result != EncodeError::kSuccess) return result;
-  file.flush();
+  // Data the system could not put on the disk must not pass for a finished file.
+  if (!file.flush()) return EncodeError::kWriteTarget;
+  String path = file.pathW();
   file.close();
-  WriteInfoTag(stream.handle, target);
+  WriteInfoTag(stream.handle, path);
   return EncodeError::kSuccess;
 }
 

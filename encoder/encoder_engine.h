@@ -8,8 +8,10 @@
 
 #include "core/string.h"
 #include "encoder/encoder_settings.h"
+#include "encoder/temporary_target.h"
 #include "encoder/wave_source.h"
 #include "engine/blade_enc.h"
+#include "files/disk_file.h"
 #include "files/streams.h"
 #include "platform/dynamic_library.h"
 
@@ -69,16 +71,21 @@ class EncoderEngine {
   // engine encodes on several threads at once (one stream each). An empty target
   // becomes the source with the extension "mp3"; a relative one is resolved against the
   // source's folder. target then holds the path used, unless the source failed first (4, 5,
-  // 13). A target that is the source file itself is refused with 6.
+  // 13). A target that is the source file itself is refused with 6. The MP3 is written under
+  // a temporary name and replaces target only when complete; on any failure an existing
+  // target is left as it was and nothing of the encode remains.
   int32_t EncodeFile(const char16_t* source, String& target);
   // The target-naming rule of EncodeFile: an empty target becomes the source with the
   // extension "mp3", a relative one is resolved against the source's folder.
   static void NameTarget(const char16_t* source, String& target);
+  // The same, but the finished MP3 stays in output, under its temporary name, for further
+  // steps; output.Commit() puts it in the target's place.
+  int32_t EncodeFile(const char16_t* source, String& target, TemporaryTarget& output);
   // Encodes total bytes of samples read from source (positioned in its data) in the given
-  // format into a new file target. After results 1 and 7 to 11 the target holds what was
-  // written so far and is closed; removing it is the caller's task.
+  // format into output's temporary file for target, with its VBR/Info header. On failure
+  // the temporary file is removed.
   int32_t EncodeStream(InputStream& source, int64_t total, const WaveFormat& format,
-                       const String& target);
+                       const String& target, TemporaryTarget& output);
   // The engine's configuration for a source of the given format.
   void FillConfig(const WaveFormat& format, BE_CONFIG& config) const;
 
@@ -97,6 +104,8 @@ class EncoderEngine {
   void Unload();
   int32_t EncodeChunks(InputStream& source, int64_t total, const WaveFormat& format,
                        const OpenStream& stream, OutputStream& target);
+  int32_t EncodeToFile(InputStream& source, int64_t total, const WaveFormat& format,
+                       DiskFile& file);
   void WriteInfoTag(HBE_STREAM stream, const String& target);
 
   const char* libraryName_;

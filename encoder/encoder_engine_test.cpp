@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@ struct FakeEngine {
   std::vector<uint32_t> chunks;  // sample count of every beEncodeChunk
   std::vector<std::string> calls;
   std::string fileAtInfo;  // the target's content when the Info call came
+  std::string pathAtInfo;  // and the path it was given
 };
 FakeEngine* fake = nullptr;
 
@@ -66,11 +69,13 @@ BE_ERR FakeClose(HBE_STREAM stream) {
 }
 BE_ERR FakeVbrHeader(const char* path) {
   fake->calls.push_back("vbrheader");
+  fake->pathAtInfo = path;
   fake->fileAtInfo = ScopedTempDir::Read(path);
   return 0;
 }
 BE_ERR FakeInfoTag(HBE_STREAM stream, const char* path) {
   fake->calls.push_back(stream == 77 ? "infotag" : "infotag?");
+  fake->pathAtInfo = path;
   fake->fileAtInfo = ScopedTempDir::Read(path);
   return 0;
 }
@@ -117,6 +122,15 @@ bool LogProgress(int64_t done, int64_t total, int32_t reserved, int32_t user) {
   progressLog->total = total;
   progressLog->user = user;
   return progressLog->done.size() == progressLog->abortAfter;
+}
+
+// The names in folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace
@@ -300,7 +314,7 @@ TEST_F(EncoderEngineFake, StepsProgressAndInfoTag) {
   progressLog = nullptr;
 }
 
-TEST_F(EncoderEngineFake, AbortKeepsWhatTheFirstChunkProduced) {
+TEST_F(EncoderEngineFake, AbortLeavesNothing) {
   ProgressLog log;
   log.abortAfter = 1;
   progressLog = &log;
@@ -308,7 +322,7 @@ TEST_F(EncoderEngineFake, AbortKeepsWhatTheFirstChunkProduced) {
   engine_.samplesPerChunk = 2;
   EXPECT_EQ(1, Encode(Wav(1, 2, 44100, 16, Samples16({1, 2, 3, 4, 5, 6}))));
   EXPECT_EQ((std::vector<std::string>{"init", "encode", "close"}), engine_.calls);
-  EXPECT_EQ("C", ScopedTempDir::Read(dir.File("s.mp3")));
+  EXPECT_EQ(std::vector<std::string>{"s.wav"}, Names(dir.path()));
   progressLog = nullptr;
 }
 
@@ -318,11 +332,10 @@ TEST_F(EncoderEngineFake, EngineFailures) {
     BE_ERR FakeEngine::*result;
     int32_t code;
     std::vector<std::string> calls;
-    std::string written;
   } cases[] = {
-      {"init", &FakeEngine::initResult, 8, {"init"}, ""},
-      {"encode", &FakeEngine::encodeResult, 10, {"init", "encode", "close"}, ""},
-      {"deinit", &FakeEngine::deinitResult, 9, {"init", "encode", "deinit", "close"}, "C"},
+      {"init", &FakeEngine::initResult, 8, {"init"}},
+      {"encode", &FakeEngine::encodeResult, 10, {"init", "encode", "close"}},
+      {"deinit", &FakeEngine::deinitResult, 9, {"init", "encode", "deinit", "close"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,7 +343,7 @@ TEST_F(EncoderEngineFake, EngineFailures) {
     engine_.*c.result = 1;
     EXPECT_EQ(c.code, Encode(Wav(1, 2, 44100, 16, Samples16({1, 2}))));
     EXPECT_EQ(c.calls, engine_.calls);
-    EXPECT_EQ(c.written, ScopedTempDir::Read(dir.File("s.mp3")));
+    EXPECT_EQ(std::vector<std::string>{"s.wav"}, Names(dir.path()));
   }
 }
 
@@ -398,7 +411,80 @@ TEST_F(EncoderEngineFake, WriteFailureGivesCode7) {
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(7, result);
   EXPECT_EQ((std::vector<std::string>{"init", "encode", "close"}), engine_.calls);
-  EXPECT_EQ("", ScopedTempDir::Read(dir.File("s.mp3")));
+  EXPECT_EQ(std::vector<std::string>{"s.wav"}, Names(dir.path()));
+}
+
+// An existing target is replaced only by a finished file: the engine writes the Info frame
+// into a dot-file beside it that ends in ".mp3", and every failure leaves the old file as it
+// was, with nothing else beside it.
+TEST_F(EncoderEngineFake, ExistingTargetIsReplacedOnlyWhenComplete) {
+  const std::string wav = Wav(1, 2, 44100, 16, Samples16({1, 2, 3, 4}));
+  struct Case {
+    const char* name;
+    BE_ERR FakeEngine::*failure;  // null: none
+    size_t abortAfter;
+    int32_t code;
+  } cases[] = {
+      {"success", nullptr, 0, 0},
+      {"abort", nullptr, 1, 1},
+      {"encode failure", &FakeEngine::encodeResult, 0, 10},
+      {"flush failure", &FakeEngine::deinitResult, 0, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_ = FakeEngine();
+    engine_.samplesPerChunk = 2;
+    if (c.failure) engine_.*c.failure = 1;
+    ProgressLog log;
+    log.abortAfter = c.abortAfter;
+    progressLog = &log;
+    encoder.settings.SetProgress(LogProgress, 0);
+    dir.Write("s.mp3", "old mp3");
+    chmod(dir.File("s.mp3").c_str(), 0640);
+    EXPECT_EQ(c.code, Encode(wav));
+    progressLog = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"s.mp3", "s.wav"}), Names(dir.path()));
+    if (c.code != 0) {
+      EXPECT_EQ("old mp3", ScopedTempDir::Read(dir.File("s.mp3")));
+      continue;
+    }
+    EXPECT_EQ("CCF", ScopedTempDir::Read(dir.File("s.mp3")));
+    EXPECT_EQ(dir.File(".s.mp3.partial.mp3"), engine_.pathAtInfo);
+    EXPECT_EQ("CCF", engine_.fileAtInfo);
+    struct stat info;
+    ASSERT_EQ(0, stat(dir.File("s.mp3").c_str(), &info));
+    EXPECT_EQ(0640u, info.st_mode & 0777);  // the new file keeps the old one's permissions
+  }
+}
+
+// A target that may not be written is refused before anything is written, and the encode
+// takes a free temporary name when another encode holds the first one.
+TEST_F(EncoderEngineFake, UnwritableTargetsAndTakenTemporaryNames) {
+  const std::string wav = Wav(1, 2, 44100, 16, Samples16({1, 2}));
+  dir.Write("s.mp3", "old mp3");
+  chmod(dir.File("s.mp3").c_str(), 0444);
+  EXPECT_EQ(6, Encode(wav));
+  EXPECT_TRUE(engine_.calls.empty());
+  EXPECT_EQ((std::vector<std::string>{"s.mp3", "s.wav"}), Names(dir.path()));
+  EXPECT_EQ("old mp3", ScopedTempDir::Read(dir.File("s.mp3")));
+  chmod(dir.File("s.mp3").c_str(), 0644);
+
+  if (geteuid() != 0) {  // root writes into any folder
+    unlink(dir.File("s.mp3").c_str());
+    chmod(dir.path().c_str(), 0555);
+    std::u16string source = Widen(dir.File("s.wav"));
+    target.Clear();
+    EXPECT_EQ(6, encoder.EncodeFile(source.c_str(), target));
+    chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(std::vector<std::string>{"s.wav"}, Names(dir.path()));
+  }
+
+  dir.Write(".s.mp3.partial.mp3", "another encode's");
+  engine_ = FakeEngine();
+  EXPECT_EQ(0, Encode(wav));
+  EXPECT_EQ(dir.File(".s.mp3.partial-2.mp3"), engine_.pathAtInfo);
+  EXPECT_EQ("another encode's", ScopedTempDir::Read(dir.File(".s.mp3.partial.mp3")));
+  EXPECT_EQ("CF", ScopedTempDir::Read(dir.File("s.mp3")));
 }
 
 TEST_F(EncoderEngineFake, TargetNaming) {

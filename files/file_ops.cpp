@@ -34,6 +34,10 @@ bool RemoveFile(const String& path, uint32_t /*options*/) {
   return platform::DeleteFile(PathUtf8(path).TextA());
 }
 
+bool ReplaceFileWith(const String& to, const String& from) {
+  return platform::ReplaceFile(PathUtf8(from).TextA(), PathUtf8(to).TextA());
+}
+
 bool FileExistsA(const char* path) {
   DiskFile file;
   return IsProbeSuccess(file.open(path, kProbeFlags));

@@ -9,6 +9,9 @@
 // Deletes a file, clearing its read-only state first. Only options 0 exist. An empty path fails
 // with the last error set to invalid parameter.
 bool RemoveFile(const String& path, uint32_t options = 0);
+// Puts the file from in the place of the file to in one step (replacing one that exists there,
+// whose read-only state it takes over); both in the same folder.
+bool ReplaceFileWith(const String& to, const String& from);
 // True when the file exists, also when it is locked by another opener or may not be opened.
 bool FileExistsA(const char* path);
 bool FileExistsW(const String& path);

@@ -44,14 +44,6 @@ bool IsOggContainer(FILE* file) {
   return ogg;
 }
 
-// While the intermediate file is being written, a forced end of the process deletes it.
-struct PartialIntermediate {
-  explicit PartialIntermediate(const String& path) { SetPartialOutputFile(PathUtf8(path).TextA()); }
-  ~PartialIntermediate() { SetPartialOutputFile(nullptr); }
-  PartialIntermediate(const PartialIntermediate&) = delete;
-  PartialIntermediate& operator=(const PartialIntermediate&) = delete;
-};
-
 // name with ".N" put before its extension: /m/a.wav and 2 give /m/a.2.wav.
 String OtherName(const String& name, int32_t number) {
   String result = name;
@@ -141,7 +133,8 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
     FLAC__stream_decoder_delete(decoder);
     return false;
   }
-  PartialIntermediate partial(target);
+  // While the intermediate file is being written, a forced end of the process deletes it.
+  PartialOutputFile partial(PathUtf8(target).TextA());
   output = &file;
   file_ = &file;
   outputBuffer.reserve(kBufferReserve);

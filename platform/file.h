@@ -55,6 +55,9 @@ bool FlushFile(FileHandle file);
 
 // Deletes a file (not a folder).
 bool DeleteFile(const char* path);
+// Puts the file from in the place of to in one step, replacing an existing file there, which
+// then lends its permission bits to the new one. Both must be in the same file system.
+bool ReplaceFile(const char* from, const char* to);
 // The attribute bits of path (kAttributeFolder, kAttributeReadOnly; kAttributeNormal when
 // neither applies).
 bool GetAttributes(const char* path, uint32_t* attributes);

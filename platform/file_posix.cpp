@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/file.h"
@@ -132,6 +133,12 @@ bool FlushFile(FileHandle file) {
 
 bool DeleteFile(const char* path) {
   return unlink(path) == 0;
+}
+
+bool ReplaceFile(const char* from, const char* to) {
+  struct stat old;
+  if (stat(to, &old) == 0 && S_ISREG(old.st_mode)) chmod(from, old.st_mode & 07777);
+  return rename(from, to) == 0;
 }
 
 bool GetAttributes(const char* path, uint32_t* attributes) {

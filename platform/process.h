@@ -5,9 +5,26 @@
 // handlers, no static destructors, no unwinding.
 [[noreturn]] void ExitProcessNow(int code);
 
-// Names the file being written, which a forced end of the process (a second stop signal)
-// deletes so that no partial output is left behind; null forgets it. The path is
-// the system's bytes of the name.
-void SetPartialOutputFile(const char* path);
-// Deletes the named partial output file, if any. Safe to call from a signal handler.
-void RemovePartialOutputFile();
+// The files being written, which a forced end of the process (a second stop signal) deletes
+// so that no partial output is left behind. Several files may be registered at once, one per
+// slot; the paths are the system's bytes of the names.
+constexpr int kPartialOutputSlots = 16;
+// Registers path and returns its slot, or -1 when every slot is taken or the path is too long
+// (the file is then not deleted on a forced end).
+int AddPartialOutputFile(const char* path);
+// Forgets the file of slot; -1 does nothing.
+void RemovePartialOutputSlot(int slot);
+// Deletes every registered file. Safe to call from a signal handler.
+void RemovePartialOutputFiles();
+
+// Registers a file for the time the object lives.
+class PartialOutputFile {
+ public:
+  explicit PartialOutputFile(const char* path) : slot_(AddPartialOutputFile(path)) {}
+  ~PartialOutputFile() { RemovePartialOutputSlot(slot_); }
+  PartialOutputFile(const PartialOutputFile&) = delete;
+  PartialOutputFile& operator=(const PartialOutputFile&) = delete;
+
+ private:
+  int slot_;
+};

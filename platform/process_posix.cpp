@@ -9,12 +9,19 @@
 
 namespace {
 
-// Read by a signal handler: the path is complete whenever the flag is set. The flag is a
-// lock-free atomic, so its release store orders the copy of the path before it and the
-// handler's acquire load sees the whole path.
-char partialPath[PATH_MAX];
-std::atomic<bool> partialSet{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// One registered file. A writer claims a free slot (kFree to kFilling), copies the path and
+// publishes it (kPublished) with a release store; the signal handler reads the path only after
+// an acquire load has seen kPublished, so it always sees a whole path. The states are
+// lock-free atomics, so both sides are async-signal-safe.
+enum : int { kFree = 0, kFilling = 1, kPublished = 2 };
+
+struct Slot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+Slot slots[kPartialOutputSlots];
 
 }  // namespace
 
@@ -23,15 +30,29 @@ void ExitProcessNow(int code) {
   _exit(code);
 }
 
-void SetPartialOutputFile(const char* path) {
-  partialSet.store(false, std::memory_order_release);
-  // The copy below must not start before the handler can no longer read the old path.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (!path || std::strlen(path) >= sizeof partialPath) return;
-  std::strcpy(partialPath, path);
-  partialSet.store(true, std::memory_order_release);
+int AddPartialOutputFile(const char* path) {
+  if (!path || std::strlen(path) >= PATH_MAX) return -1;
+  for (int i = 0; i < kPartialOutputSlots; ++i) {
+    int expected = kFree;
+    if (!slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire))
+      continue;
+    std::strcpy(slots[i].path, path);
+    slots[i].state.store(kPublished, std::memory_order_release);
+    return i;
+  }
+  return -1;
 }
 
-void RemovePartialOutputFile() {
-  if (partialSet.load(std::memory_order_acquire)) unlink(partialPath);
+void RemovePartialOutputSlot(int slot) {
+  if (slot < 0 || slot >= kPartialOutputSlots) return;
+  // The handler stops reading the path before the slot can be claimed and its path rewritten.
+  slots[slot].state.store(kFilling, std::memory_order_release);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  slots[slot].state.store(kFree, std::memory_order_release);
+}
+
+void RemovePartialOutputFiles() {
+  for (Slot& slot : slots) {
+    if (slot.state.load(std::memory_order_acquire) == kPublished) unlink(slot.path);
+  }
 }

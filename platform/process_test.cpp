@@ -18,6 +18,7 @@ TEST(PartialOutputFile, SecondStopSignalDeletesIt) {
     SCOPED_TRACE(sig);
     ScopedTempDir dir;
     std::string partial = dir.Write("partial.mp3", "half a frame");
+    std::string second = dir.Write("partial.wav", "half a block");
     std::string other = dir.Write("other.mp3", "kept");
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -25,7 +26,8 @@ TEST(PartialOutputFile, SecondStopSignalDeletesIt) {
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       if (!InstallStopSignals()) _exit(2);
-      SetPartialOutputFile(partial.c_str());
+      AddPartialOutputFile(partial.c_str());
+      AddPartialOutputFile(second.c_str());
       raise(sig);  // the first one only asks to stop
       if (!StopRequested()) _exit(3);
       raise(sig);
@@ -39,6 +41,7 @@ TEST(PartialOutputFile, SecondStopSignalDeletesIt) {
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
       EXPECT_FALSE(std::filesystem::exists(partial));
+      EXPECT_FALSE(std::filesystem::exists(second));
     }
     EXPECT_TRUE(std::filesystem::exists(other));
   }
@@ -61,11 +64,22 @@ TEST(StopSignals, SignalsIgnoredAtStartStayIgnored) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-TEST(PartialOutputFile, ForgottenFileIsLeftAlone) {
+TEST(PartialOutputFile, ForgottenFilesAreLeftAloneAndSlotsAreReused) {
   ScopedTempDir dir;
   std::string done = dir.Write("done.mp3", "finished");
-  SetPartialOutputFile(done.c_str());
-  SetPartialOutputFile(nullptr);
-  RemovePartialOutputFile();
+  std::string partial = dir.Write("partial.mp3", "half");
+  // Every slot taken and given back twice over: a leak would run out of slots.
+  for (int round = 0; round < 2 * kPartialOutputSlots; ++round) {
+    PartialOutputFile held(done.c_str());
+  }
+  int slots[kPartialOutputSlots];
+  for (int& slot : slots) ASSERT_GE(slot = AddPartialOutputFile(done.c_str()), 0);
+  EXPECT_EQ(AddPartialOutputFile(partial.c_str()), -1);  // all taken
+  for (int slot : slots) RemovePartialOutputSlot(slot);
+  {
+    PartialOutputFile held(partial.c_str());
+    RemovePartialOutputFiles();
+  }
   EXPECT_TRUE(std::filesystem::exists(done));
+  EXPECT_FALSE(std::filesystem::exists(partial));
 }

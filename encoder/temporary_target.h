@@ -1,0 +1,36 @@
+// The MP3 file of one encode, written under a temporary name beside its target so that an
+// existing target is replaced only by a finished file: the temporary file takes the target's
+// place when the encode and every later step on it succeeded, and is removed otherwise.
+#pragma once
+
+#include <cstdint>
+
+#include "core/string.h"
+#include "files/disk_file.h"
+
+class TemporaryTarget {
+ public:
+  TemporaryTarget() = default;
+  // Removes the temporary file unless it was committed.
+  ~TemporaryTarget() { Discard(); }
+  TemporaryTarget(const TemporaryTarget&) = delete;
+  TemporaryTarget& operator=(const TemporaryTarget&) = delete;
+
+  // Checks that target may be written (an existing one must be open for writing by us alone,
+  // which it then stays until the commit) and creates the temporary file into file, open for
+  // writing. Returns false, with nothing created, when either fails.
+  bool Create(const String& target, DiskFile& file);
+  // The temporary file's path, which the steps after the encode write to; empty when none.
+  const String& path() const { return temporary_; }
+  // Renames the finished temporary file over the target. False (the temporary file removed,
+  // an existing target unchanged) when that fails.
+  bool Commit();
+  // Removes the temporary file, if any; an existing target stays as it was.
+  void Discard();
+
+ private:
+  String target_;
+  String temporary_;
+  DiskFile held_;  // the existing target, held against other writers until the commit
+  int slot_ = -1;  // the temporary file's place among the files a forced end deletes
+};
