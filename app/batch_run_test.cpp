@@ -272,17 +272,8 @@ TEST(RunBatch, NamesThatAreNotUtf8KeepTheirBytes) {
   EXPECT_EQ(target.exitCode, 0);
   EXPECT_EQ(target.out.find(shown + "\r\n"), 0u) << target.out;
   EXPECT_TRUE(HasInfoFrame(dir.File(uber)));
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir.path()))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"caf\xE9.mp3", "caf\xE9.wav", uber}));
-}
-
-// A source long enough that a stop request arrives while it is being encoded; made once.
-const std::string& LongWav() {
-  static const std::string wave = WavBytes({.frames = 44100 * 120});
-  return wave;
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()),
+            (std::vector<std::string>{"caf\xE9.mp3", "caf\xE9.wav", uber}));
 }
 
 // A specification of a thousand lines that each walk the folders under t/ for a name that

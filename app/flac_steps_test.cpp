@@ -68,13 +68,6 @@ std::string Converted(const std::string& flac, const Stream& stream, const std::
   return Decoded(flac, stream) + SizeLines(flac, wavSize, mp3);
 }
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 const std::vector<std::pair<std::string, std::string>> kAllSeven = {
     {"ALBUM", "Álbum"}, {"ARTIST", "Артист"},  {"COMMENT", "コメント"}, {"GENRE", "Jazz"},
@@ -132,7 +125,7 @@ TEST(FlacSource, ConvertsWithStreamLinesPercentagesTagsAndSizes) {
   // The first decode percentage comes right after the stream lines.
   EXPECT_NE(result.out.find("Duration: 0:02\r\n0%\r"), std::string::npos) << result.out;
   EXPECT_TRUE(LooksLikeMp3(dir.File("a.mp3")));
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3"}));
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3"}));
   EXPECT_EQ(ReadBasicTags(dir.File("a.mp3")),
             (BasicTagValues{true, "Álbum", "Артист", "コメント", "Jazz", "Café", 12, 2021}));
 }
@@ -171,7 +164,7 @@ TEST(FlacSource, KeepIntermediateFileHoldsTheSamplesByteForByte) {
   for (int16_t value : {0, 32767, -32768}) samples.insert(samples.end(), 44100 * 2, value);
   EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")),
             WavHeaderBytes(2, 44100, 44100 * 3 * 4) + Samples16(samples));
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3", "a.wav"}));
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3", "a.wav"}));
 }
 
 TEST(FlacSource, DepthsAndChannelCounts) {
@@ -254,7 +247,7 @@ TEST(FlacSource, ExtensionInAnyLetterCase) {
   KorvenResult result = RunKorven({"/nologo", "A.FLAC"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(Normalize(result.out), Converted(flac, {.total = 22050}, dir.File("A.mp3")));
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"A.FLAC", "A.mp3"}));
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"A.FLAC", "A.mp3"}));
 }
 
 TEST(FlacSource, ExistingIntermediateNameIsNeverTouched) {
@@ -272,7 +265,7 @@ TEST(FlacSource, ExistingIntermediateNameIsNeverTouched) {
     EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")), mine);
     std::vector<std::string> expected = {"a.flac", "a.mp3", "a.wav"};
     if (keep) expected.insert(expected.begin(), "a.1.wav");
-    EXPECT_EQ(Names(dir.path()), expected);
+    EXPECT_EQ(ScopedTempDir::Names(dir.path()), expected);
     if (keep) {
       EXPECT_EQ(fs::file_size(dir.File("a.1.wav")), 44u + 22050 * 4);
     }
@@ -306,7 +299,7 @@ TEST(FlacSource, TagsThatCannotBeSavedAreReportedAndTheFileStillCounts) {
   EXPECT_EQ(Normalize(result.out), Decoded(flac, {.total = 22050}) +
                                        "Failed to copy meta tags.\r\n" +
                                        SizeLines(flac, 44 + 22050 * 4, dir.File("a.mp3")));
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3"}));
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3"}));
   EXPECT_EQ(ReadBasicTags(dir.File("a.mp3")).title, "");
 }
 
@@ -324,8 +317,8 @@ TEST(FlacSource, FailedEncodeRemovesTheIntermediateFileEvenWithKif) {
                 "FLAC decode successful.  T\r\nFailed, code 6: Failed to create the target "
                 "file\r\n\r\n" +
                 Converted(b, {.total = 22050}, dir.File("y/out/o.mp3")));
-  EXPECT_EQ(Names(dir.File("x")), std::vector<std::string>{"a.flac"});
-  EXPECT_EQ(Names(dir.File("y")), (std::vector<std::string>{"b.flac", "b.wav", "out"}));
+  EXPECT_EQ(ScopedTempDir::Names(dir.File("x")), std::vector<std::string>{"a.flac"});
+  EXPECT_EQ(ScopedTempDir::Names(dir.File("y")), (std::vector<std::string>{"b.flac", "b.wav", "out"}));
 }
 
 TEST(FlacSource, TargetThatIsTheSourceOrTheIntermediateFileFailsBeforeAnythingIsWritten) {
@@ -345,7 +338,7 @@ TEST(FlacSource, TargetThatIsTheSourceOrTheIntermediateFileFailsBeforeAnythingIs
               "Decoding FLAC " + flac + "\r\nFailed, code 6: Failed to create the target file\r\n");
     EXPECT_EQ(ScopedTempDir::Read(flac), bytes);
     EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")), mine);
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "a.wav", "hard.mp3",
+    EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.flac", "a.wav", "hard.mp3",
                                                            "to-flac.mp3", "to-wav.mp3"}));
   }
 }
@@ -362,7 +355,7 @@ TEST(FlacSource, TargetLinkedToTheIntermediateNameIsRefusedByTheEncode) {
                                        StreamLines({.total = 22050}) +
                                        "FLAC decode successful.  T\r\nFailed, code 6: Failed to "
                                        "create the target file\r\n");
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "t.mp3"}));
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.flac", "t.mp3"}));
 }
 
 TEST(FlacSource, FileThatIsNotFlacEndsTheProcess) {
@@ -378,7 +371,7 @@ TEST(FlacSource, FileThatIsNotFlacEndsTheProcess) {
                             "FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n"
                             "FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n");
   // Nothing written, nothing else converted, the file at the intermediate name untouched.
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.flac", "a.wav", "b.wav"}));
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.flac", "a.wav", "b.wav"}));
   EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")), mine);
 }
 
@@ -390,7 +383,7 @@ TEST(FlacSource, OggContainerIsRefused) {
   EXPECT_EQ(result.out, "Decoding FLAC " + ogg +
                             "\r\n\r\nFailed to decode FLAC.\r\nError initializing decoder: "
                             "FLAC__STREAM_DECODER_INIT_STATUS_UNSUPPORTED_CONTAINER\r\n");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.flac"});
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), std::vector<std::string>{"a.flac"});
 }
 
 TEST(FlacSource, DamagedStreamIsDecodedAsLibFlacRecoversIt) {
@@ -424,7 +417,7 @@ TEST(FlacSource, EscapeDuringTheDecodeEndsTheProcess) {
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(Normalize(result.out), AbortedOutput(dir));
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
   EXPECT_TRUE(process.LineMode());
 }
 
@@ -438,7 +431,7 @@ TEST(FlacSource, StopSignalDuringTheDecodeEndsTheProcess) {
     KorvenResult result = process.Finish();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(Normalize(result.out), AbortedOutput(dir));
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
+    EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
   }
 }
 
@@ -450,7 +443,7 @@ TEST(FlacSource, CtrlCOnTheTerminalDuringTheDecodeRestoresIt) {
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(Normalize(result.out), AbortedOutput(dir));
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
   EXPECT_TRUE(process.LineMode());
 }
 

@@ -7,8 +7,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,15 +120,6 @@ bool LogProgress(int64_t done, int64_t total, int32_t reserved, int32_t user) {
   progressLog->total = total;
   progressLog->user = user;
   return progressLog->done.size() == progressLog->abortAfter;
-}
-
-// The names in folder, sorted.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace
@@ -322,7 +311,7 @@ TEST_F(EncoderEngineFake, AbortLeavesNothing) {
   engine_.samplesPerChunk = 2;
   EXPECT_EQ(1, Encode(Wav(1, 2, 44100, 16, Samples16({1, 2, 3, 4, 5, 6}))));
   EXPECT_EQ((std::vector<std::string>{"init", "encode", "close"}), engine_.calls);
-  EXPECT_EQ(std::vector<std::string>{"s.wav"}, Names(dir.path()));
+  EXPECT_EQ(std::vector<std::string>{"s.wav"}, ScopedTempDir::Names(dir.path()));
   progressLog = nullptr;
 }
 
@@ -343,7 +332,7 @@ TEST_F(EncoderEngineFake, EngineFailures) {
     engine_.*c.result = 1;
     EXPECT_EQ(c.code, Encode(Wav(1, 2, 44100, 16, Samples16({1, 2}))));
     EXPECT_EQ(c.calls, engine_.calls);
-    EXPECT_EQ(std::vector<std::string>{"s.wav"}, Names(dir.path()));
+    EXPECT_EQ(std::vector<std::string>{"s.wav"}, ScopedTempDir::Names(dir.path()));
   }
 }
 
@@ -411,7 +400,7 @@ TEST_F(EncoderEngineFake, WriteFailureGivesCode7) {
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(7, result);
   EXPECT_EQ((std::vector<std::string>{"init", "encode", "close"}), engine_.calls);
-  EXPECT_EQ(std::vector<std::string>{"s.wav"}, Names(dir.path()));
+  EXPECT_EQ(std::vector<std::string>{"s.wav"}, ScopedTempDir::Names(dir.path()));
 }
 
 // An existing target is replaced only by a finished file: the engine writes the Info frame
@@ -443,7 +432,7 @@ TEST_F(EncoderEngineFake, ExistingTargetIsReplacedOnlyWhenComplete) {
     chmod(dir.File("s.mp3").c_str(), 0640);
     EXPECT_EQ(c.code, Encode(wav));
     progressLog = nullptr;
-    EXPECT_EQ((std::vector<std::string>{"s.mp3", "s.wav"}), Names(dir.path()));
+    EXPECT_EQ((std::vector<std::string>{"s.mp3", "s.wav"}), ScopedTempDir::Names(dir.path()));
     if (c.code != 0) {
       EXPECT_EQ("old mp3", ScopedTempDir::Read(dir.File("s.mp3")));
       continue;
@@ -465,7 +454,7 @@ TEST_F(EncoderEngineFake, UnwritableTargetsAndTakenTemporaryNames) {
   chmod(dir.File("s.mp3").c_str(), 0444);
   EXPECT_EQ(6, Encode(wav));
   EXPECT_TRUE(engine_.calls.empty());
-  EXPECT_EQ((std::vector<std::string>{"s.mp3", "s.wav"}), Names(dir.path()));
+  EXPECT_EQ((std::vector<std::string>{"s.mp3", "s.wav"}), ScopedTempDir::Names(dir.path()));
   EXPECT_EQ("old mp3", ScopedTempDir::Read(dir.File("s.mp3")));
   chmod(dir.File("s.mp3").c_str(), 0644);
 
@@ -476,7 +465,7 @@ TEST_F(EncoderEngineFake, UnwritableTargetsAndTakenTemporaryNames) {
     target.Clear();
     EXPECT_EQ(6, encoder.EncodeFile(source.c_str(), target));
     chmod(dir.path().c_str(), 0755);
-    EXPECT_EQ(std::vector<std::string>{"s.wav"}, Names(dir.path()));
+    EXPECT_EQ(std::vector<std::string>{"s.wav"}, ScopedTempDir::Names(dir.path()));
   }
 
   dir.Write(".s.mp3.partial.mp3", "another encode's");

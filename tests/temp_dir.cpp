@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +24,14 @@ std::string ScopedTempDir::Write(const std::string& name, const std::string& byt
   std::string file = File(name);
   std::ofstream(file, std::ios::binary) << bytes;
   return file;
+}
+
+std::vector<std::string> ScopedTempDir::Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string ScopedTempDir::Read(const std::string& path) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class ScopedTempDir {
  public:
@@ -18,6 +19,8 @@ class ScopedTempDir {
   std::string Write(const std::string& name, const std::string& bytes) const;
   // The whole content of a file, or an empty text when it cannot be read.
   static std::string Read(const std::string& path);
+  // The names of the entries of a folder, sorted.
+  static std::vector<std::string> Names(const std::string& folder);
 
  private:
   std::filesystem::path path_;

@@ -38,3 +38,8 @@ std::string WavBytes(const WavSpec& spec) {
   }
   return out;
 }
+
+const std::string& LongWav() {
+  static const std::string wave = WavBytes({.frames = 44100 * 120});
+  return wave;
+}

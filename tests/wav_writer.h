@@ -13,3 +13,6 @@ struct WavSpec {
 
 // A canonical RIFF/WAVE file (16-byte "fmt " chunk, then "data") holding a 440 Hz tone.
 std::string WavBytes(const WavSpec& spec);
+// A two-minute stereo file, made once: long enough that a key or a signal reliably arrives
+// while it is encoded.
+const std::string& LongWav();
