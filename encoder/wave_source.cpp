@@ -38,7 +38,7 @@ uint16_t StoredFormatTag(const String& buffer) {
 
 int32_t WaveSource::Open(const char16_t* path) {
   Close();
-  if (!path) return 1;
+  if (!path || external_) return 1;
   if (file_.openW(path, DiskFile::OpenExisting | DiskFile::NoWrite | DiskFile::ShareRead) != 0)
     return 1;
   if (riff_.rewind() != 0) {
@@ -73,7 +73,7 @@ bool WaveSource::ReadFormatChunk(String& buffer) {
 }
 
 int32_t WaveSource::SeekData(WaveFormat* format) {
-  if (!file_.isOpen()) return kRiffCannotRead;
+  if (!IsOpen()) return kRiffCannotRead;
   if (inData_) {
     riff_.ascend(dataChunk_);
     riff_.ascend(riffChunk_);
@@ -108,7 +108,7 @@ bool WaveSource::read(void* buffer, int32_t n) {
 }
 
 bool WaveSource::ReadFormat(WaveFormat& format) {
-  if (!file_.isOpen() || riff_.rewind() != 0) return false;
+  if (!IsOpen() || riff_.rewind() != 0) return false;
   inData_ = false;
   RiffChunk riff;
   if (riff_.descendRiff(kWave, riff) != 0) return false;

@@ -26,6 +26,9 @@ static_assert(sizeof(WaveFormat) == 18);
 class WaveSource : public InputStream {
  public:
   WaveSource() : riff_(file_) {}
+  // A reader of the RIFF/WAVE form that stream holds from its start (a memory buffer, say);
+  // stream must outlive the reader, and Open and Close do not apply.
+  explicit WaveSource(InputStream& stream) : riff_(stream), external_(true) { riff_.rewind(); }
   ~WaveSource() override { Close(); }
   WaveSource(const WaveSource&) = delete;
   WaveSource& operator=(const WaveSource&) = delete;
@@ -34,7 +37,7 @@ class WaveSource : public InputStream {
   int32_t Open(const char16_t* path);
   // Closes the file; 0 when one was open, 1 when nothing was.
   int32_t Close();
-  bool IsOpen() const { return file_.isOpen(); }
+  bool IsOpen() const { return external_ || file_.isOpen(); }
 
   // From the position, reads the "fmt " chunk into buffer: its first 18 bytes and, when the
   // extra size at offset 16 is 1 to 255, that many more. False when there is no such chunk or
@@ -70,6 +73,7 @@ class WaveSource : public InputStream {
   RiffReader riff_;
   RiffChunk riffChunk_;
   RiffChunk dataChunk_;
+  bool external_ = false;  // reads a stream of the caller's, not file_
   bool inData_ = false;
   uint32_t position_ = 0;  // bytes of the data chunk delivered
   uint32_t dataSize_ = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "encoder/riff_test_bytes.h"
+#include "files/memory_stream.h"
 #include "platform/stop_request.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
@@ -67,6 +68,13 @@ TEST(WaveSource, ChunkLayouts) {
     ASSERT_EQ(0, source.Open(path.c_str()));
     EXPECT_EQ(c.seeked, source.SeekData(&format) == 0);
     EXPECT_EQ(c.data, ReadAll(source));
+    // The same bytes in memory give the same.
+    MemoryStream memory;
+    memory.buffer().AssignA(c.file.data(), static_cast<int32_t>(c.file.size()));
+    EXPECT_EQ(c.queried, WaveSource(memory).ReadFormat(format));
+    WaveSource fromMemory(memory);
+    EXPECT_EQ(c.seeked, fromMemory.SeekData(&format) == 0);
+    EXPECT_EQ(c.data, ReadAll(fromMemory));
   }
 }
 
