@@ -4,6 +4,10 @@
 // Flushes the C library's output streams and ends the process at once with code: no exit
 // handlers, no static destructors, no unwinding.
 [[noreturn]] void ExitProcessNow(int code);
+// A function ExitProcessNow calls first, with the code; one that does not return (a fuzzer's
+// jump back to its own loop) keeps the process alive. Null: none, the default.
+using ProcessExitHook = void (*)(int code);
+void SetProcessExitHook(ProcessExitHook hook);
 
 // The files being written, which a forced end of the process (a second stop signal) deletes
 // so that no partial output is left behind. Several files may be registered at once, one per

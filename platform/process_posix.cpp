@@ -23,9 +23,16 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 Slot slots[kPartialOutputSlots];
 
+ProcessExitHook exitHook = nullptr;
+
 }  // namespace
 
+void SetProcessExitHook(ProcessExitHook hook) {
+  exitHook = hook;
+}
+
 void ExitProcessNow(int code) {
+  if (exitHook) exitHook(code);
   std::fflush(nullptr);
   _exit(code);
 }
