@@ -1,6 +1,6 @@
 // The file-specification expander: the bytes are a specification as UTF-8 text (lines and ";"
-// pieces, a shared folder part, wildcards, " /s"), expanded on a small tree made once in a
-// temporary folder. Specifications that could reach outside that tree (absolute paths, "..",
+// pieces, a shared folder part, wildcards, " /s"), expanded against a small tree made once in
+// a temporary folder (the default folder; the current one stays, for the fuzzer's own paths). Specifications that could reach outside that tree (absolute paths, "..",
 // environment references, "~") are passed over, so that no run walks the whole disk.
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -60,7 +60,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const char* file : {"a.wav", "B.WAV", "c.flac", "d.mp3", "caf\xE9.wav", "sub/e.wav",
                            "sub/deeper/f.Flac", "Other Folder/g h.wav", "x.wav/i.wav"})
     Touch(file);
-  if (chdir(tree.c_str()) != 0) abort();
   return 0;
 }
 
