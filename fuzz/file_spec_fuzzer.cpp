@@ -40,10 +40,15 @@ bool StaysInside(const uint8_t* data, size_t size) {
     uint8_t before = data[i - 1];
     if (before == ';' || before == '"') return false;
     if (IsBlank(before)) {
-      // Only " /s" and " /S" at the end of a piece.
+      // Only " /s" and " /S" at the end of a piece that names something: a piece that is
+      // just "/s" names the root folder, which the next pieces would then share.
       bool suffix = i + 1 < size && (data[i + 1] == 's' || data[i + 1] == 'S') &&
                     (i + 2 == size || IsBlank(data[i + 2]) || data[i + 2] == ';');
-      if (!suffix) return false;
+      size_t j = i - 1;
+      while (j > 0 && (data[j] == ' ' || data[j] == '\t')) --j;
+      bool named = data[j] != ' ' && data[j] != '\t' && data[j] != ';' && data[j] != '\n' &&
+                   data[j] != '\r';
+      if (!suffix || !named) return false;
     }
   }
   return true;
