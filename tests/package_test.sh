@@ -39,7 +39,8 @@ fi
 echo "-- staged install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 (cd "$work/prefix" && find . -type f | sort) >"$work/installed"
-printf '%s\n' ./bin/korven ./lib/korven/lame_enc.so ./share/man/man1/korven.1.gz >"$work/expected"
+printf '%s\n' ./bin/korven ./bin/korven-analyze ./lib/korven/lame_enc.so \
+  ./share/man/man1/korven.1.gz >"$work/expected"
 diff -u "$work/expected" "$work/installed" || fail "the install puts other files than expected"
 converts "$work/prefix/bin/korven" staged
 # Through a link from elsewhere the engine is still found beside the real executable.
@@ -55,7 +56,8 @@ for library in libmp3lame libflac libtag; do
 done
 grep -qE "^ Package: korven$" "$work/info" || fail "the package is not called korven"
 dpkg-deb -x "$deb" "$work/deb"
-for file in usr/bin/korven usr/lib/korven/lame_enc.so usr/share/man/man1/korven.1.gz; do
+for file in usr/bin/korven usr/bin/korven-analyze usr/lib/korven/lame_enc.so \
+  usr/share/man/man1/korven.1.gz; do
   [ -f "$work/deb/$file" ] || fail "the package lacks /$file"
 done
 converts "$work/deb/usr/bin/korven" unpacked
