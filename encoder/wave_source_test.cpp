@@ -164,15 +164,15 @@ class ReferenceRiff {
   Outcome Run() {
     Outcome out;
     pos_ = 0;
-    int64_t riffEnd;
+    int64_t riffEnd = 0;
     std::string buffer;
     out.queried = DescendRiff(riffEnd) && ReadFormatChunk(buffer);
     if (out.queried) out.record = buffer.substr(0, 16) + std::string(2, '\0');
     pos_ = 0;
     if (!DescendRiff(riffEnd)) return out;
     ReadFormatChunk(buffer);
-    int64_t dataStart;
-    uint32_t dataSize;
+    int64_t dataStart = 0;
+    uint32_t dataSize = 0;
     out.seeked = Descend("data", riffEnd, dataStart, dataSize);
     if (out.seeked) out.data = Read(dataSize);
     return out;
