@@ -28,8 +28,8 @@ class Mp3Analysis {
 
   // Sets every result back to its initial value.
   void reset();
-  // The whole scan of the file at path. False when the file cannot be read into memory or a
-  // per-frame operation asked to stop; true otherwise, also when no frame was found.
+  // The whole scan of the file at path. False when the file cannot be read or a per-frame
+  // operation asked to stop; true otherwise, also when no frame was found.
   bool scanFile(const String& path);
   // The scan of a file's size bytes at data.
   bool scanBytes(const char* data, int32_t size);
