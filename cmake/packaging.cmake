@@ -7,7 +7,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts WAV and FLAC files to MP3")
 set(CPACK_PACKAGE_DESCRIPTION [[
 KORVEN is a command-line converter of WAV and FLAC files to MP3 at constant,
 average or variable bit rate. It expands wildcards, lists and subfolders
-itself, and reports on its sources and on the MP3 files it writes.]])
+itself, and reports on its sources and on the MP3 files it writes;
+korven-analyze gives the same report on MP3 files that already exist.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

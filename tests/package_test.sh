@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # package_test.sh DEB: checks the package build (build/package, made by scripts/package.sh) and
 # its Debian package DEB without touching the machine: the build needed no test libraries, a
-# staged install and the unpacked package each convert the WAV and the FLAC sample, the package
-# declares its runtime libraries (libmp3lame, libFLAC, TagLib), and the manual page renders
-# without warnings and names every switch.
+# staged install and the unpacked package each convert the WAV and the FLAC sample (and the
+# installed korven-analyze reports on the result), the package declares its runtime libraries
+# (libmp3lame, libFLAC, TagLib), and the manual pages render without warnings, korven's naming
+# every switch.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 deb=$1
@@ -40,9 +41,13 @@ echo "-- staged install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 (cd "$work/prefix" && find . -type f | sort) >"$work/installed"
 printf '%s\n' ./bin/korven ./bin/korven-analyze ./lib/korven/lame_enc.so \
-  ./share/man/man1/korven.1.gz >"$work/expected"
+  ./share/man/man1/korven-analyze.1.gz ./share/man/man1/korven.1.gz >"$work/expected"
 diff -u "$work/expected" "$work/installed" || fail "the install puts other files than expected"
 converts "$work/prefix/bin/korven" staged
+if ! "$work/prefix/bin/korven-analyze" "$work/staged/sample.mp3" >"$work/report" ||
+  ! grep -q "LAME TAG" "$work/report"; then
+  fail "the installed korven-analyze does not report on the converted sample"
+fi
 # Through a link from elsewhere the engine is still found beside the real executable.
 mkdir "$work/elsewhere"
 ln -s "$work/prefix/bin/korven" "$work/elsewhere/korven"
@@ -57,15 +62,17 @@ done
 grep -qE "^ Package: korven$" "$work/info" || fail "the package is not called korven"
 dpkg-deb -x "$deb" "$work/deb"
 for file in usr/bin/korven usr/bin/korven-analyze usr/lib/korven/lame_enc.so \
-  usr/share/man/man1/korven.1.gz; do
+  usr/share/man/man1/korven.1.gz usr/share/man/man1/korven-analyze.1.gz; do
   [ -f "$work/deb/$file" ] || fail "the package lacks /$file"
 done
 converts "$work/deb/usr/bin/korven" unpacked
 
-echo "-- manual page"
+echo "-- manual pages"
+for name in korven korven-analyze; do
+  warnings=$(groff -ww -man -z "$root/doc/$name.1" 2>&1)
+  [ -z "$warnings" ] || fail "groff warns about $name.1: $warnings"
+done
 page="$root/doc/korven.1"
-warnings=$(groff -ww -man -z "$page" 2>&1)
-[ -z "$warnings" ] || fail "groff warns about korven.1: $warnings"
 # Every switch of the usage text has its own entry.
 "$work/prefix/bin/korven" --help | tr -d '\r' | sed -n 's|^/\([a-z?]*\) .*|\1|p' >"$work/switches"
 [ -s "$work/switches" ] || fail "no switches in the usage text"
