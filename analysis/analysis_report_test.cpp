@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_test.h"
 #include "files/path_text.h"
+#include "tests/analysis_test_support.h"
 
 using namespace analysis_test;
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "analysis/analysis_test.h"
+#include "tests/analysis_test_support.h"
 
 using namespace analysis_test;
 

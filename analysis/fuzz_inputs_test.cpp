@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "analysis/analysis_test.h"
+#include "tests/analysis_test_support.h"
 
 using namespace analysis_test;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_test.h"
+#include "tests/analysis_test_support.h"
 #include "tests/korven_process.h"
 
 using namespace analysis_test;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "analysis/analysis_test.h"
+#include "tests/analysis_test_support.h"
 
 using namespace analysis_test;
 

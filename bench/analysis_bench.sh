@@ -9,8 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 reps=${1:-9}
 analyze=${KORVEN_ANALYZE:-}
 if [ -z "$analyze" ]; then
-  "$root/scripts/build.sh" plain >/dev/null
-  analyze="$root/build/plain/bin/korven-analyze"
+  "$root/scripts/build.sh" release programs >/dev/null
+  analyze="$root/build/release/bin/korven-analyze"
 fi
 for tool in lame mp3val; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }

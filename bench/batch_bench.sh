@@ -9,11 +9,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 reps=${1:-3}
-korven=${KORVEN:-}
-if [ -z "$korven" ]; then
-  "$root/scripts/build.sh" plain >/dev/null
-  korven="$root/build/plain/bin/korven"
-fi
+source "$root/bench/bench_lib.sh"
+korven=$(korven_under_test)
 for tool in lame flac; do
   command -v $tool >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
 done
@@ -31,8 +28,6 @@ wall_ms() {
   /usr/bin/time -f '%e' -o "$work/time" "$@" >/dev/null 2>&1 </dev/null
   awk '{ printf "%d\n", $1 * 1000 }' "$work/time"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 # The lame side of one source: decode a FLAC first, as korven does.
 cat >"$work/lame_one.sh" <<'SH'
@@ -74,11 +69,7 @@ for kind in wav flac; do
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) (wall times need an otherwise idle machine)"
 
-peak_kb() {
-  /usr/bin/time -v "$korven" "$@" 2>&1 >/dev/null </dev/null |
-    awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
-}
-one_kb=$(peak_kb "$work/one.wav")
-j2_kb=$(peak_kb /j2 "$work/wav/*.wav")
+one_kb=$(peak_kb "$korven" "$work/one.wav")
+j2_kb=$(peak_kb "$korven" /j2 "$work/wav/*.wav")
 echo "korven peak RSS: one file $one_kb KB, 8 files with /j2 $j2_kb KB" \
   "(target <= 2 x $one_kb KB + a few MB)"

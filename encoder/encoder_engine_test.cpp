@@ -11,19 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "encoder/riff_test_bytes.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
+#include "tests/wav_writer.h"
 
 using namespace riff_test;
 
 namespace {
-
-std::string Samples16(std::initializer_list<int16_t> values) {
-  std::string bytes;
-  for (int16_t v : values) bytes += U16(static_cast<uint16_t>(v));
-  return bytes;
-}
 
 // An engine that records what the adapter hands it. Each chunk produces "C", the flush "F".
 struct FakeEngine {
@@ -231,7 +225,7 @@ TEST_F(EncoderEngineFake, SamplesReachTheEngineAs16Bit) {
   int32 = std::string("\x00\x80\x00\x40\x00\x00\x00\x80", 8);
   std::string sixChannels;  // two frames of six 24-bit channels
   for (int f = 0; f < 2; ++f)
-    for (int c = 0; c < 6; ++c) sixChannels += std::string("\x00", 1) + U16((f + 1) * 100 + c);
+    for (int c = 0; c < 6; ++c) sixChannels += std::string("\x00", 1) + Le16((f + 1) * 100 + c);
   struct Case {
     const char* name;
     std::string fmt, data;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "encoder/encoder_engine.h"
-#include "encoder/riff_test_bytes.h"
-#include "engine/engine_test_support.h"
+#include "tests/engine_test_support.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
+#include "tests/wav_writer.h"
 
 using namespace riff_test;
 
@@ -46,7 +46,7 @@ std::string StoredTone(uint16_t tag, uint16_t bits, int channels) {
       } else {
         std::string low(bits / 8 - 2, '\x33');  // below half a step: rounds away
         if (!low.empty()) low.back() = '\x7F';
-        data += low + U16(uint16_t(v));
+        data += low + Le16(uint16_t(v));
       }
     }
   }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "encoder/riff_test_bytes.h"
 #include "files/memory_stream.h"
 #include "platform/stop_request.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
+#include "tests/wav_writer.h"
 
 using namespace riff_test;
 
@@ -55,7 +55,7 @@ TEST(WaveSource, ChunkLayouts) {
        kAudio},
       {"empty data", Riff(kFmt + Chunk("data", "")), true, true, ""},
       {"data larger than file", Riff(kFmt + Chunk("data", kAudio, 1000)), true, true, kAudio},
-      {"fmt cut short", Riff("") + "fmt " + U32(16) + "12345", false, false, ""},
+      {"fmt cut short", Riff("") + "fmt " + Le32(16) + "12345", false, false, ""},
       {"empty file", "", false, false, ""},
   };
   ScopedTempDir dir;
@@ -85,7 +85,7 @@ TEST(WaveSource, FormatRecords) {
     uint16_t tag, channels, bits, storedTag;
   } cases[] = {
       {"16-byte pcm", FmtBody(1, 2, 44100, 16), 1, 2, 16, 1},
-      {"18-byte float", FmtBody(3, 1, 48000, 32, "") + U16(0), 3, 1, 32, 3},
+      {"18-byte float", FmtBody(3, 1, 48000, 32, "") + Le16(0), 3, 1, 32, 3},
       {"extensible pcm", FmtBody(0xFFFE, 6, 48000, 24, Extensible(24, 1)), 0xFFFE, 6, 24, 1},
       {"extensible float", FmtBody(0xFFFE, 2, 48000, 32, Extensible(32, 3)), 0xFFFE, 2, 32, 3},
       {"extensible other", FmtBody(0xFFFE, 2, 48000, 16, Extensible(16, 2)), 0xFFFE, 2, 16, 2},
@@ -277,7 +277,7 @@ TEST(WaveSource, BufferedSearchAgreesWithTheChunkRules) {
                      Chunk("RIFF", "WAVE" + kFmt + Zeros(100000), 4 + kFmt.size() + 50000 + skew) +
                          Chunk("data", kAudio)});
     cases.push_back({"chunk of id 0 with a size, skew " + s,
-                     Zeros(65528) + U32(0) + U32(16 + skew) + Noise(16 + skew) + wave});
+                     Zeros(65528) + Le32(0) + Le32(16 + skew) + Noise(16 + skew) + wave});
   }
   // A 16-byte format chunk read as 18 bytes and left again 2 bytes back, at every place
   // around the first buffer's end.

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 
-#include "engine/engine_test_support.h"
+#include "tests/engine_test_support.h"
 #include "tests/temp_dir.h"
 
 using namespace engine_test;

@@ -1,7 +1,7 @@
 // The Info/Xing frame with its LAME tag, written into the finished file after the stream closed.
 #include <gtest/gtest.h>
 
-#include "engine/engine_test_support.h"
+#include "tests/engine_test_support.h"
 #include "tests/temp_dir.h"
 
 using namespace engine_test;

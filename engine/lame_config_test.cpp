@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "engine/engine_test_support.h"
+#include "tests/engine_test_support.h"
 #include "tests/temp_dir.h"
 
 using namespace engine_test;

@@ -9,9 +9,9 @@
 
 #include "core/fatal.h"
 #include "files/file_error.h"
-#include "files/test_text.h"
 #include "tests/held_file.h"
 #include "tests/temp_dir.h"
+#include "tests/text_helpers.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "files/disk_file.h"
-#include "files/test_text.h"
 #include "platform/system_error.h"
 #include "tests/temp_dir.h"
+#include "tests/text_helpers.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "files/disk_file.h"
 #include "files/file_error.h"
-#include "files/test_text.h"
 #include "platform/system_error.h"
 #include "tests/held_file.h"
 #include "tests/temp_dir.h"
+#include "tests/text_helpers.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "files/test_text.h"
 #include "tests/text_helpers.h"
 
 namespace {

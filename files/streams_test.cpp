@@ -8,8 +8,8 @@
 #include "files/disk_file.h"
 #include "files/file_error.h"
 #include "files/memory_stream.h"
-#include "files/test_text.h"
 #include "tests/temp_dir.h"
+#include "tests/text_helpers.h"
 
 namespace {
 

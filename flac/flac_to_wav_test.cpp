@@ -13,6 +13,7 @@
 #include "tests/flac_files.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
+#include "tests/wav_writer.h"
 
 namespace {
 

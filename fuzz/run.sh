@@ -12,9 +12,9 @@ seconds=${1:-}
 cd "$root"
 scripts/install-deps.sh >&2
 
-# The seed corpora come from the unit tests' file builders (plain build).
-scripts/build.sh plain >/dev/null
-KORVEN_FUZZ_SEEDS="$root/build/fuzz/seeds" build/plain/bin/korven_tests \
+# The seed corpora come from the unit tests' file builders (release build).
+scripts/build.sh release korven_tests >/dev/null
+KORVEN_FUZZ_SEEDS="$root/build/fuzz/seeds" build/release/bin/korven_tests \
   --gtest_filter='FuzzSeeds.*' >/dev/null
 
 launcher=()

@@ -41,10 +41,6 @@ FLAC__StreamEncoderTellStatus TellOut(const FLAC__StreamEncoder*, FLAC__uint64* 
   return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
 }
 
-void PutLe(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // The file without its metadata blocks of type type (the last-block flag moved as needed).
 std::string WithoutBlocks(const std::string& flac, int type) {
   std::string out = flac.substr(0, 4);
@@ -132,28 +128,6 @@ std::string WithStatedTotal(std::string flac, uint64_t total) {
   flac[kAt] = static_cast<char>((flac[kAt] & 0xF0) | ((total >> 32) & 0x0F));
   for (int i = 0; i < 4; ++i) flac[kAt + 1 + i] = static_cast<char>(total >> (24 - 8 * i));
   return flac;
-}
-
-std::string WavHeaderBytes(int channels, int sampleRate, uint32_t dataBytes) {
-  std::string out = "RIFF";
-  PutLe(out, dataBytes + 36, 4);
-  out += "WAVEfmt ";
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);
-  PutLe(out, channels, 2);
-  PutLe(out, sampleRate, 4);
-  PutLe(out, sampleRate * channels * 2, 4);
-  PutLe(out, channels * 2, 2);
-  PutLe(out, 16, 2);
-  out += "data";
-  PutLe(out, dataBytes, 4);
-  return out;
-}
-
-std::string Samples16(const std::vector<int16_t>& samples) {
-  std::string out;
-  for (int16_t s : samples) PutLe(out, static_cast<uint16_t>(s), 2);
-  return out;
 }
 
 std::string LongFlacPath() {

@@ -32,11 +32,6 @@ std::string WithStatedTotal(std::string flac, uint64_t total);
 // The samples FlacBytes encodes for spec, channel by channel interleaved per sample time.
 int32_t SpecSample(const FlacSpec& spec, int channel, int64_t index);
 
-// The 16-bit intermediate-file header the converter writes for the given values.
-std::string WavHeaderBytes(int channels, int sampleRate, uint32_t dataBytes);
-// 16-bit samples as little-endian bytes.
-std::string Samples16(const std::vector<int16_t>& samples);
-
 // A 20-minute stereo FLAC file made once per build folder (later calls reuse it): long
 // enough that a key or a signal reliably arrives while it is decoded.
 std::string LongFlacPath();

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "engine/engine_test_support.h"
+#include "tests/engine_test_support.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -52,12 +52,6 @@ std::vector<Mp3Frame> FramesOf(const std::string& mp3) {
         {frame.offset, frame.length, frame.bitRate, engine_test::IsInfoFrame(mp3, frame)});
   }
   return frames;
-}
-
-std::string Le32(uint32_t value) {
-  std::string out;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
-  return out;
 }
 
 std::string Id3v1Tag(const Id3v1Fields& f) {

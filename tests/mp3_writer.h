@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/wav_writer.h"  // Le16, Le32
+
 // Channel modes of Mp3Spec (the engine's own codes).
 constexpr int32_t kStereoMode = 0;
 constexpr int32_t kJointStereoMode = 1;
@@ -35,9 +37,6 @@ struct Mp3Frame {
 
 // The frames of an MP3 file that starts with one, up to the first gap.
 std::vector<Mp3Frame> FramesOf(const std::string& mp3);
-
-// value as four little-endian bytes.
-std::string Le32(uint32_t value);
 
 struct Id3v1Fields {
   std::string title = {}, artist = {}, album = {}, year = {}, comment = {};

@@ -2,41 +2,79 @@
 
 #include <cmath>
 
-namespace {
-
-void PutLe(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+std::string Le16(uint32_t value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
 }
 
-}  // namespace
+std::string Le32(uint32_t value) {
+  return Le16(value & 0xFFFF) + Le16(value >> 16);
+}
+
+std::string Samples16(const std::vector<int16_t>& samples) {
+  std::string bytes;
+  for (int16_t sample : samples) bytes += Le16(static_cast<uint16_t>(sample));
+  return bytes;
+}
+
+namespace riff_test {
+
+std::string Chunk(const std::string& id, const std::string& body, int64_t declared) {
+  const auto size = static_cast<uint32_t>(declared >= 0 ? declared : int64_t(body.size()));
+  std::string chunk = id + Le32(size) + body;
+  if (body.size() % 2) chunk += '\0';
+  return chunk;
+}
+
+std::string Riff(const std::string& body, const std::string& form) {
+  return Chunk("RIFF", form + body);
+}
+
+std::string FmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                    const std::string& extra) {
+  const uint32_t align = channels * ((bits + 7) / 8);
+  std::string body =
+      Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * align) + Le16(align) + Le16(bits);
+  if (!extra.empty()) body += Le16(uint32_t(extra.size())) + extra;
+  return body;
+}
+
+std::string Extensible(uint16_t validBits, uint16_t subFormat) {
+  // Valid bits, channel mask (front left and right), then the subformat GUID.
+  return Le16(validBits) + Le32(3) + Le16(subFormat) +
+         std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+}
+
+std::string Wav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                const std::string& data) {
+  return Riff(Chunk("fmt ", FmtBody(tag, channels, rate, bits)) + Chunk("data", data));
+}
+
+}  // namespace riff_test
 
 std::string WavBytes(const WavSpec& spec) {
-  const int bytesPerSample = spec.bitsPerSample / 8;
-  const uint32_t dataSize = static_cast<uint32_t>(spec.frames) * spec.channels * bytesPerSample;
-  std::string out = "RIFF";
-  PutLe(out, 36 + dataSize, 4);
-  out += "WAVEfmt ";
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);  // PCM
-  PutLe(out, spec.channels, 2);
-  PutLe(out, spec.sampleRate, 4);
-  PutLe(out, spec.sampleRate * spec.channels * bytesPerSample, 4);
-  PutLe(out, spec.channels * bytesPerSample, 2);
-  PutLe(out, spec.bitsPerSample, 2);
-  out += "data";
-  PutLe(out, dataSize, 4);
-  out.reserve(out.size() + dataSize);
+  const bool eightBit = spec.bitsPerSample == 8;
+  std::string data;
+  data.reserve(static_cast<size_t>(spec.frames) * spec.channels * (eightBit ? 1 : 2));
   for (int frame = 0; frame < spec.frames; ++frame) {
-    double level = std::sin(2 * M_PI * 440.0 * frame / spec.sampleRate) * 0.5;
+    const double level = std::sin(2 * M_PI * 440.0 * frame / spec.sampleRate) * 0.5;
     for (int channel = 0; channel < spec.channels; ++channel) {
-      if (bytesPerSample == 1) {
-        PutLe(out, static_cast<uint32_t>(128 + std::lround(level * 127)), 1);
+      if (eightBit) {
+        data += static_cast<char>(128 + std::lround(level * 127));
       } else {
-        PutLe(out, static_cast<uint32_t>(static_cast<int16_t>(std::lround(level * 32767))), 2);
+        data += Le16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(level * 32767))));
       }
     }
   }
-  return out;
+  return riff_test::Wav(1, static_cast<uint16_t>(spec.channels),
+                        static_cast<uint32_t>(spec.sampleRate),
+                        static_cast<uint16_t>(spec.bitsPerSample), data);
+}
+
+std::string WavHeaderBytes(int channels, int sampleRate, uint32_t dataBytes) {
+  const std::string format =
+      riff_test::FmtBody(1, static_cast<uint16_t>(channels), static_cast<uint32_t>(sampleRate), 16);
+  return "RIFF" + Le32(36 + dataBytes) + "WAVE" + riff_test::Chunk("fmt ", format) + "data" +
+         Le32(dataBytes);
 }
 
 const std::string& LongWav() {
