@@ -9,15 +9,36 @@
 
 namespace {
 
-using Kind = SwitchValueKind;
-using Match = SwitchMatch;
+// How a row's name is matched.
+enum class Match {
+  kWholeName,  // the whole switch text, ignoring case
+  kPrefix,     // the start of the switch text, ignoring case; the rest is the value
+  kExact,      // the whole switch text, case counts
+};
 
-void Range(CommandOptions& o, const SwitchValue& v) {
-  o.minBitRate = v.first;
-  o.maxBitRate = v.second;
-}
+// What follows the name.
+enum class Kind {
+  kNone,       // nothing follows the name
+  kIgnored,    // whatever follows the name is passed over
+  kInteger,    // ToIntW of the rest
+  kRange,      // two integers and a comma; a malformed value ends the process
+  kZeroOrOne,  // exactly "0" or "1"; anything else ends the process
+  kCount,      // an integer, or nothing at all (then `present` is false)
+};
 
-}  // namespace
+struct SwitchValue {
+  int32_t first = 0;
+  int32_t second = 0;
+  bool present = false;  // kCount: a value followed the name
+};
+
+struct SwitchRow {
+  const char16_t* name;
+  Match match;
+  Kind value;
+  void (*apply)(CommandOptions& options, const SwitchValue& value);
+  const char* usage;  // its line of the usage text after the name; nullptr: not listed
+};
 
 // Rows are tried in this order, and most match by prefix: /quality5 is /q with the value
 // "uality5" and /srate is /sr with the value "ate". /j comes first so that no later row can
@@ -60,7 +81,11 @@ const SwitchRow kSwitchTable[] = {
     {u"vbr", Match::kPrefix, Kind::kIgnored,
      [](CommandOptions& o, const SwitchValue&) { o.bitRateMode = 1; },
      "Use Variable Bit Rate (VBR) mode."},
-    {u"range", Match::kPrefix, Kind::kRange, Range,
+    {u"range", Match::kPrefix, Kind::kRange,
+     [](CommandOptions& o, const SwitchValue& v) {
+       o.minBitRate = v.first;
+       o.maxBitRate = v.second;
+     },
      "Sets the VBR bit rate range: the first number is the minimum and the second is the "
      "maximum.  Defaults to %d,%d."},
     {u"q", Match::kPrefix, Kind::kInteger,
@@ -88,15 +113,7 @@ const SwitchRow kSwitchTable[] = {
 
 constexpr int32_t kSwitchTableRows = sizeof kSwitchTable / sizeof kSwitchTable[0];
 
-void ApplySwitch(String& text, CommandOptions& options) {
-  for (const SwitchRow& row : kSwitchTable) {
-    if (!MatchSwitch(row, text)) continue;
-    row.apply(options, ReadSwitchValue(row, text));
-    return;
-  }
-  InvalidSwitch(text);
-}
-
+// Whether text names the row's switch; a prefix match removes the name from text.
 bool MatchSwitch(const SwitchRow& row, String& text) {
   switch (row.match) {
     case Match::kWholeName:
@@ -109,6 +126,8 @@ bool MatchSwitch(const SwitchRow& row, String& text) {
   return false;
 }
 
+// Reads the value that follows a matched name; a malformed /range or /strict value ends the
+// process with its message.
 SwitchValue ReadSwitchValue(const SwitchRow& row, const String& value) {
   SwitchValue result;
   switch (row.value) {
@@ -142,8 +161,6 @@ SwitchValue ReadSwitchValue(const SwitchRow& row, const String& value) {
   return result;
 }
 
-namespace {
-
 // "#" where a number follows the name, "#,#" for a pair.
 const char* ValueMark(Kind kind) {
   switch (kind) {
@@ -159,6 +176,15 @@ const char* ValueMark(Kind kind) {
 }
 
 }  // namespace
+
+void ApplySwitch(String& text, CommandOptions& options) {
+  for (const SwitchRow& row : kSwitchTable) {
+    if (!MatchSwitch(row, text)) continue;
+    row.apply(options, ReadSwitchValue(row, text));
+    return;
+  }
+  InvalidSwitch(text);
+}
 
 String UsageText() {
   // The usage lists the switches by name, whatever their matching order.
