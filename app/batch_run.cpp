@@ -63,9 +63,9 @@ void ReportSizes(const String& wavPath, int64_t wavSizeAtStart, const String& ta
          CompressionRate(wavSize, mp3Size));
 }
 
-// The MP3 target a source's encode will write: target (may be empty) completed for it.
+// The MP3 target a source's encode will write: target (may be empty) completed for it. A
+// FLAC source's MP3 is named after the FLAC file, whatever name its intermediate file gets.
 String TargetOf(const String& path, const String& target) {
-  if (IsFlacSource(path)) return FlacTargetPath(path, target);
   String targetPath = target;
   EncoderEngine::NameTarget(path.TextW(), targetPath);
   return targetPath;

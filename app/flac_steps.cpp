@@ -52,12 +52,7 @@ bool IsFlacSource(const String& path) {
 
 String FlacTargetPath(const String& flacPath, const String& target) {
   String targetPath = target;
-  if (targetPath.IsEmpty()) {
-    targetPath = flacPath;
-    ChangeExtension(targetPath, u"mp3");
-  } else {
-    MakeAbsolute(targetPath, FolderOf(flacPath));
-  }
+  EncoderEngine::NameTarget(flacPath.TextW(), targetPath);
   return targetPath;
 }
 
