@@ -80,6 +80,8 @@ TEST(ParallelBatch, PrintsAndWritesWhatOneAtATimeDoes) {
     ExpectSameAsOneAtATime(dir, {"/nologo", "/ai", "*.wav;*.flac;sub/*"}, jobs);
     RemoveMp3s(dir);
   }
+  // The reports of the results, read after each worker's tag copy, in list order too.
+  ExpectSameAsOneAtATime(dir, {"/nologo", "/ai", "/ao", "*.wav;*.flac;sub/*"}, "/j4");
 }
 
 TEST(ParallelBatch, FilesWithOneTargetAreWrittenOneAfterTheOther) {

@@ -3,7 +3,7 @@
 # 16-bit stereo 44.1 kHz sources with default switches: `korven /j2` against a shell loop of
 # `lame -q 0 -b 320` and against `xargs -0 -P2 -n1 lame -q 0 -b 320`, alternated, for WAV
 # sources and for the same audio as FLAC sources (the lame runs then decode with `flac -d`
-# first); and korven's peak memory with /j2 against one file at a time.
+# first); and korven's peak memory with /j2 against one file at a time, for both kinds.
 # Targets: korven /j2 at least 1.7 times faster than the loop and no slower than xargs; peak
 # memory at most 2 times the single-file figure plus a few MB.
 set -euo pipefail
@@ -69,7 +69,9 @@ for kind in wav flac; do
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) (wall times need an otherwise idle machine)"
 
-one_kb=$(peak_kb "$korven" "$work/one.wav")
-j2_kb=$(peak_kb "$korven" /j2 "$work/wav/*.wav")
-echo "korven peak RSS: one file $one_kb KB, 8 files with /j2 $j2_kb KB" \
-  "(target <= 2 x $one_kb KB + a few MB)"
+for kind in wav flac; do
+  one_kb=$(peak_kb "$korven" "$work/$kind/1.$kind")
+  j2_kb=$(peak_kb "$korven" /j2 "$work/$kind/*.$kind")
+  echo "korven peak RSS, $kind: one file $one_kb KB, 8 files with /j2 $j2_kb KB" \
+    "(target <= 2 x $one_kb KB + a few MB)"
+done
