@@ -1,0 +1,168 @@
+// One input of each parser fuzz target: the calls it makes and the properties it checks. The
+// fuzz targets (fuzz/*_fuzzer.cpp) and the unit test that replays their kept findings
+// (tests/fuzz_regressions_test.cpp) share them, so a finding replays exactly.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/program_main.h"
+#include "encoder/encoder_engine.h"
+#include "encoder/wave_source.h"
+#include "files/file_spec.h"
+#include "files/memory_stream.h"
+#include "files/path_text.h"
+#include "flac/flac_to_wav.h"
+
+namespace parser_inputs {
+
+// The WAV reader on a memory buffer: the format query, the chunk search with the format
+// record, and the delivery of the data chunk in reads of changing sizes. False when a
+// property fails.
+inline bool WaveSourceHolds(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return true;
+  MemoryStream memory;
+  memory.buffer().AssignA(reinterpret_cast<const char*>(data), static_cast<int32_t>(size));
+
+  WaveFormat format;
+  WaveSource(memory).ReadFormat(format);
+
+  WaveSource source(memory);
+  if (source.SeekData(&format) != 0) return true;
+  if (format.extraSize != 0) return false;  // a record handed out has no extra part
+  // The sizes of the reads come from the input's bytes, so that the fuzzer varies them too.
+  uint8_t buffer[4096];
+  uint64_t delivered = 0;
+  for (size_t i = 0;; ++i) {
+    int32_t wanted = 1 + (size ? data[i % size] : 0) * 16;
+    int32_t got = source.readSome(buffer, wanted);
+    if (got < 0 || got > wanted) return false;
+    if (got == 0) break;
+    delivered += static_cast<uint64_t>(got);
+  }
+  // Only the data chunk's bytes, and never more than the buffer holds.
+  return delivered <= source.DataSize() && delivered <= size;
+}
+
+// The FLAC conversion: the bytes become FOLDER/in.flac, decoded into its intermediate WAV
+// file as the batch does, both removed afterwards. False when a failed decode left its
+// intermediate file behind or a successful one made none.
+inline bool FlacToWavHolds(const std::string& folder, const uint8_t* data, size_t size) {
+  // Stops a stream after 64 Ki samples (a quarter megabyte of output): a few bytes of
+  // constant subframes can stand for millions of samples, and writing them would only slow
+  // the fuzzer.
+  class Bounded : public FlacToWav {
+   protected:
+    bool onProgress(uint64_t currentSample, uint64_t, const String&) override {
+      return currentSample > (1u << 16);
+    }
+  };
+  const std::string source = folder + "/in.flac";
+  const std::string intermediate = folder + "/in.wav";
+  FILE* file = std::fopen(source.c_str(), "wb");
+  if (!file) return false;
+  bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+  std::fclose(file);
+  if (!written) return false;
+
+  Bounded converter;
+  String target;
+  bool decoded = converter.decode(PathFromUtf8(source.c_str()), target);
+  bool made = access(intermediate.c_str(), F_OK) == 0;
+  unlink(intermediate.c_str());
+  unlink(source.c_str());
+  return decoded == made;
+}
+
+// The command line: the bytes are a command line as UTF-8 text, cut into tokens, collected
+// into switches and file arguments with the switch table, and checked as settings. The
+// checks that fail end the process (or call its exit hook) with code 1 after a fatal message
+// or -1 after the usage text.
+inline void RunCommandLine(const uint8_t* data, size_t size) {
+  if (size > 4096) return;
+  String line;
+  FromCodePage(reinterpret_cast<const char*>(data), static_cast<int32_t>(size), line,
+               kCodePageUtf8);
+  EncoderEngine engine("fuzz-no-library");
+  String rest = CommandLineRest(line);
+  CommandOptions options;
+  CollectSwitches(rest, options);
+  ApplySettings(options, engine);
+  JobCount(options);
+  if (!options.target.IsEmpty()) RefuseSourceAsTarget(options.target);
+  int32_t first = 0, second = 0;
+  ParseRange(line, first, second);
+}
+
+// The small tree the file specifications are expanded against, made in the empty folder tree.
+inline bool MakeSpecTree(const std::string& tree) {
+  for (const char* folder : {"/sub", "/sub/deeper", "/Other Folder", "/x.wav"})
+    if (mkdir((tree + folder).c_str(), 0700) != 0) return false;
+  for (const char* name : {"a.wav", "B.WAV", "c.flac", "d.mp3", "caf\xE9.wav", "sub/e.wav",
+                           "sub/deeper/f.Flac", "Other Folder/g h.wav", "x.wav/i.wav"}) {
+    FILE* file = std::fopen((tree + "/" + name).c_str(), "wb");
+    if (!file) return false;
+    std::fputs("x", file);
+    std::fclose(file);
+  }
+  return true;
+}
+
+inline bool IsBlank(uint8_t c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// True when the specification stays inside the tree: every "/" is inside a relative path or
+// a " /s" suffix, and nothing names the environment, the home folder or a parent folder. An
+// absolute piece is looked up from the root (as the program does), so a "/" after a blank is
+// taken only as the " /s" at the end of a line or of a piece that names something other than
+// a folder ("a/ /s;b" would make the piece "/s").
+inline bool StaysInside(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t c = data[i];
+    if (c == '%' || c == '~' || c == 0) return false;
+    if (c == '.' && i + 1 < size && data[i + 1] == '.') return false;
+    if (c != '/') continue;
+    if (i == 0) return false;
+    uint8_t before = data[i - 1];
+    if (before == ';' || before == '"') return false;
+    if (!IsBlank(before)) continue;
+    if (i + 1 == size || (data[i + 1] != 's' && data[i + 1] != 'S')) return false;
+    size_t after = i + 2;
+    while (after < size && (data[after] == ' ' || data[after] == '\t')) ++after;
+    if (after < size && data[after] != '\n' && data[after] != '\r' && data[after] != ';')
+      return false;
+    size_t j = i - 1;
+    while (j > 0 && (data[j] == ' ' || data[j] == '\t')) --j;
+    uint8_t named = data[j];
+    if (IsBlank(named) || named == ';' || named == '/' || named == '"') return false;
+  }
+  return true;
+}
+
+// The file-specification expander: the bytes are a specification as UTF-8 text (lines and
+// ";" pieces, a shared folder part, wildcards, " /s"), expanded against the tree, which is
+// both the default and the current folder (a folder part that cannot be made absolute is
+// read from the current one). False when a name found is not a file of the tree.
+inline bool FileSpecHolds(const std::string& tree, const uint8_t* data, size_t size) {
+  if (size > 1024 || !StaysInside(data, size)) return true;
+  String spec = PathFromUtf8(reinterpret_cast<const char*>(data), static_cast<int32_t>(size));
+  FileNameList files;
+  String problems;
+  ExpandFileSpec(spec, files, PathFromUtf8(tree.c_str()), problems);
+  for (int32_t i = 0; i < files.count; ++i) {
+    String path = PathUtf8(files.GetAt(i));
+    if (path.length < static_cast<int32_t>(tree.size()) ||
+        std::string(path.TextA(), tree.size()) != tree)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace parser_inputs

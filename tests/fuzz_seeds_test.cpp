@@ -1,0 +1,72 @@
+// Seed corpora of the parser fuzz targets (WAV reader, FLAC conversion, command line, file
+// specification): small valid inputs that take each fuzzer past the magic numbers and into the
+// deeper paths at once. Written only when fuzz/run.sh asks for them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/flac_files.h"
+#include "tests/wav_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Seeds = std::vector<std::pair<std::string, std::string>>;  // name, bytes
+
+void WriteSeeds(const fs::path& root, const char* target, const Seeds& seeds) {
+  const fs::path dir = root / target;
+  fs::create_directories(dir);
+  for (const auto& [name, bytes] : seeds) std::ofstream(dir / name, std::ios::binary) << bytes;
+}
+
+// Writes into $KORVEN_FUZZ_SEEDS/NAME (fuzz/run.sh sets it); skipped otherwise.
+TEST(FuzzSeeds, WritesTheParserCorpora) {
+  const char* root = std::getenv("KORVEN_FUZZ_SEEDS");
+  if (root == nullptr) GTEST_SKIP() << "KORVEN_FUZZ_SEEDS is not set";
+  using namespace riff_test;
+
+  const std::string tone = Samples16({0, 1000, -1000, 32767, -32768, 5, 6, 7});
+  WriteSeeds(root, "wave_source",
+             {{"pcm16_stereo.wav", WavBytes({.frames = 64})},
+              {"pcm8_mono.wav", WavBytes({.channels = 1, .bitsPerSample = 8, .frames = 64})},
+              {"list_before_fmt.wav",
+               Riff(Chunk("LIST", "INFOjunk") + Chunk("fmt ", FmtBody(1, 2, 44100, 16)) +
+                    Chunk("data", tone))},
+              {"extensible.wav",
+               Riff(Chunk("fmt ", FmtBody(0xFFFE, 2, 48000, 16, Extensible(16, 1))) +
+                    Chunk("data", tone))},
+              {"adpcm.wav", Wav(2, 1, 22050, 4, tone)}});
+
+  WriteSeeds(root, "flac_to_wav",
+             {{"stereo16.flac", FlacBytes({.frames = 300})},
+              {"mono24_tagged.flac", FlacBytes({.channels = 1,
+                                                .bitsPerSample = 24,
+                                                .frames = 300,
+                                                .comments = {{"TITLE", "Café"}}})},
+              {"eight_bit_no_comments.flac",
+               FlacBytes({.bitsPerSample = 8, .frames = 300, .commentBlock = false})},
+              {"unstated_total.flac", WithStatedTotal(FlacBytes({.frames = 300}), 0)}});
+
+  WriteSeeds(root, "command_line",
+             {{"plain", "korven a.wav"},
+              {"target", "korven \"my song.flac\" \"out dir/x.mp3\""},
+              {"cbr", "korven /cbr256 /q0 /crc /strict1 /sr48000 /stereo *.wav /s"},
+              {"vbr", "korven /vbr /vq2 /range96,256 /ai /ao /kif /j4 a.wav"},
+              {"abr", "korven /abr192 /nologo /mono \"a.wav;b.flac\" b.mp3"},
+              {"bad", "korven /j0 /range320,8 /q10 /x a.wav b.wav c.wav"}});
+
+  WriteSeeds(root, "file_spec",
+             {{"wildcards", "*.wav;*.flac"},
+              {"subfolders", "*.wav /s"},
+              {"folder_part", "sub\\*.wav;e.wav"},
+              {"quoted", "\"Other Folder/g h.wav\";a.wav;a.wav"},
+              {"lines", "a.wav\r\nsub/*\r\nx.wav/i.wav /s\r\n"},
+              {"missing", "nothing.wav;no*.flac;sub/"}});
+}
+
+}  // namespace
