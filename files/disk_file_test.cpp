@@ -243,6 +243,8 @@ TEST(DiskFile, SharingLetsReadersMeet) {
 TEST(DiskFileDeathTest, FatalOnFailureEndsTheProgram) {
   ScopedTempDir dir;
   std::string path = dir.File("missing.wav");
+  // Fork without re-running the binary: a re-run would make (and leave) a folder of its own.
+  GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
         SetFatalHookA([](const char* message) { fputs(message, stderr); });
@@ -250,6 +252,7 @@ TEST(DiskFileDeathTest, FatalOnFailureEndsTheProgram) {
         file.open(path.c_str(), DiskFile::OpenExisting | DiskFile::FatalOnFailure);
       },
       testing::ExitedWithCode(1), "Failed to open required file:\r?\n.*missing.wav");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
 }
 
 }  // namespace
