@@ -11,6 +11,7 @@
 #include "files/file_ops.h"
 #include "files/file_spec.h"
 #include "files/memory_stream.h"
+#include "flac/flac_to_wav.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -63,14 +64,6 @@ void ReportSizes(const String& wavPath, int64_t wavSizeAtStart, const String& ta
          CompressionRate(wavSize, mp3Size));
 }
 
-// The MP3 target a source's encode will write: target (may be empty) completed for it. A
-// FLAC source's MP3 is named after the FLAC file, whatever name its intermediate file gets.
-String TargetOf(const String& path, const String& target) {
-  String targetPath = target;
-  EncoderEngine::NameTarget(path.TextW(), targetPath);
-  return targetPath;
-}
-
 FileResult Stopped() {
   FileResult result;
   result.end = FileEnd::kStopped;
@@ -95,7 +88,7 @@ FileResult ConvertFile(EncoderEngine& engine, const String& path, const String& 
   String wavPath = path;
   String targetPath = target;
   if (IsFlacSource(path)) {
-    targetPath = FlacTargetPath(path, target);
+    targetPath = TargetPathOf(path, target);
     if (!DecodeFlacSource(path, targetPath, flac)) {
       FileResult result;
       if (flac.decodeFailure.IsEmpty()) return result;
@@ -130,9 +123,9 @@ FileResult ConvertFile(EncoderEngine& engine, const String& path, const String& 
   // finished and tagged; on every other way out it is removed and an existing target stays.
   TemporaryTarget output;
   if (FileProgress* progress = WorkerFileProgress()) {
-    // A FLAC source's decode counted its samples once already (the intermediate file has a
-    // 44-byte header).
-    int64_t decoded = flac.wavPath.IsEmpty() ? 0 : (wavSizeAtStart - 44) / format.blockAlign;
+    // A FLAC source's decode counted its samples once already.
+    int64_t decoded =
+        flac.wavPath.IsEmpty() ? 0 : (wavSizeAtStart - kWavHeaderBytes) / format.blockAlign;
     progress->Pass(decoded, format.blockAlign, 1);
     result = engine.EncodeFile(wavPath.TextW(), targetPath, output);
   } else {
@@ -190,7 +183,7 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
 
   if (flags.jobs > 1 && files.count > 1) {
     return RunFilesInParallel(
-        files.count, flags.jobs, [&](int32_t i) { return TargetOf(files.GetAt(i), target); },
+        files.count, flags.jobs, [&](int32_t i) { return TargetPathOf(files.GetAt(i), target); },
         [&](int32_t i) { return ConvertFile(engine, files.GetAt(i), target, flags); });
   }
   for (int32_t i = 0; i < files.count; ++i) {

@@ -50,9 +50,9 @@ bool IsFlacSource(const String& path) {
   return HasExtension(path, u"flac");
 }
 
-String FlacTargetPath(const String& flacPath, const String& target) {
+String TargetPathOf(const String& sourcePath, const String& target) {
   String targetPath = target;
-  EncoderEngine::NameTarget(flacPath.TextW(), targetPath);
+  EncoderEngine::NameTarget(sourcePath.TextW(), targetPath);
   return targetPath;
 }
 

@@ -35,9 +35,10 @@ struct FlacSource {
 // True when path names a FLAC source (the extension "flac" in any letter case).
 bool IsFlacSource(const String& path);
 
-// The MP3 target of a FLAC source: target (may be empty) resolved as for the source itself,
-// so that a FLAC file's MP3 is named after it whatever name the intermediate file gets.
-String FlacTargetPath(const String& flacPath, const String& target);
+// The MP3 target of a source, WAV or FLAC: target (may be empty) completed for it by the
+// encoder's naming rule, so that a FLAC file's MP3 is named after it whatever name the
+// intermediate file gets.
+String TargetPathOf(const String& sourcePath, const String& target);
 
 // Decodes the FLAC source path for the MP3 target targetPath: writes "Decoding FLAC" and the
 // path, refuses a target that is the FLAC source or the intermediate file's name (the

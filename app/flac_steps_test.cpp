@@ -103,11 +103,11 @@ TEST(ConsoleFlacToWav, HookReachesThePrinterAtMostEvery250Milliseconds) {
   BatchProgressThrottle().Reset();
 }
 
-TEST(FlacTargetPath, NamedAfterTheFlacSource) {
-  EXPECT_EQ(std::u16string(FlacTargetPath(String(u"/m/a.flac"), String()).TextW()), u"/m/a.mp3");
-  EXPECT_EQ(std::u16string(FlacTargetPath(String(u"/m/a.flac"), String(u"o.mp3")).TextW()),
+TEST(TargetPathOf, FlacSourceIsNamedAfterTheFlacFile) {
+  EXPECT_EQ(std::u16string(TargetPathOf(String(u"/m/a.flac"), String()).TextW()), u"/m/a.mp3");
+  EXPECT_EQ(std::u16string(TargetPathOf(String(u"/m/a.flac"), String(u"o.mp3")).TextW()),
             u"/m/o.mp3");
-  EXPECT_EQ(std::u16string(FlacTargetPath(String(u"/m/a.flac"), String(u"/x/o.mp3")).TextW()),
+  EXPECT_EQ(std::u16string(TargetPathOf(String(u"/m/a.flac"), String(u"/x/o.mp3")).TextW()),
             u"/x/o.mp3");
   EXPECT_TRUE(IsFlacSource(String(u"/m/a.FlAc")));
   EXPECT_FALSE(IsFlacSource(String(u"/m/a.flac.wav")));

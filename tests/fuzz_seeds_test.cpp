@@ -1,6 +1,6 @@
-// Seed corpora of the parser fuzz targets (WAV reader, FLAC conversion, command line, file
-// specification): small valid inputs that take each fuzzer past the magic numbers and into the
-// deeper paths at once. Written only when fuzz/run.sh asks for them.
+// Seed corpora of the fuzz targets (MP3 analysis, WAV reader, FLAC conversion, command line,
+// file specification): small valid inputs that take each fuzzer past the magic numbers and
+// into the deeper paths at once. Written only when fuzz/run.sh asks for them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/analysis_test_support.h"
 #include "tests/flac_files.h"
 #include "tests/wav_writer.h"
 
@@ -67,6 +68,19 @@ TEST(FuzzSeeds, WritesTheParserCorpora) {
               {"quoted", "\"Other Folder/g h.wav\";a.wav;a.wav"},
               {"lines", "a.wav\r\nsub/*\r\nx.wav/i.wav /s\r\n"},
               {"missing", "nothing.wav;no*.flac;sub/"}});
+}
+
+TEST(FuzzSeeds, WritesTheAnalysisCorpus) {
+  const char* root = std::getenv("KORVEN_FUZZ_SEEDS");
+  if (root == nullptr) GTEST_SKIP() << "KORVEN_FUZZ_SEEDS is not set";
+  using namespace analysis_test;
+  const std::string cbr = EncodeMp3(
+      {.sampleRate = 22050, .mode = kMonoMode, .kbps = 32, .infoFrame = false, .seconds = 0.3});
+  const std::string vbr = EncodeMp3({.vbr = true, .seconds = 0.3});
+  const std::string tagged = Id3v2Tag(3, 0, 20) + cbr + ApeTag(true) + Lyrics3v1Tag("la") +
+                             Lyrics3v2Tag("LYR00002la") + Id3v1Tag({.title = "Seed", .genre = 17});
+  WriteSeeds(root, "analyze_file",
+             {{"cbr.mp3", cbr}, {"vbr_xing_lame.mp3", vbr}, {"all_tags.mp3", tagged}});
 }
 
 }  // namespace
