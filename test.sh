@@ -4,23 +4,42 @@
 # several threads (the parallel batch and the engine under it) under ThreadSanitizer, where the
 # korven they run reports a race by its exit code; then tests the layering check,
 # and last builds the Debian package without the tests and checks it, its staged install and the
-# manual page.
+# manual page. Each test binary runs as two shards side by side, one per core.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 status=0
+
+# Runs a test binary as two shards side by side, one per core, each in its own process; prints
+# both outputs once both have ended and fails when either shard fails.
+run_shards() {
+  local logs pids=() result=0
+  logs=$(mktemp -d)
+  for shard in 0 1; do
+    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard "$@" >"$logs/$shard" 2>&1 &
+    pids+=($!)
+  done
+  for shard in 0 1; do
+    wait "${pids[$shard]}" || result=1
+    cat "$logs/$shard"
+  done
+  rm -rf "$logs"
+  return $result
+}
+
 for kind in release asan; do
   echo "== $kind build"
   scripts/build.sh "$kind"
   echo "== $kind tests"
-  # The test binary runs every test in one process; failures are listed at its end.
-  UBSAN_OPTIONS=print_stacktrace=1 "build/$kind/bin/korven_tests" --gtest_brief=1 || status=1
+  # Each shard lists its failures at its end.
+  UBSAN_OPTIONS=print_stacktrace=1 run_shards "build/$kind/bin/korven_tests" --gtest_brief=1 ||
+    status=1
 done
 echo "== tsan build"
 scripts/build.sh tsan korven_tests
 echo "== tsan tests"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
-  build/tsan/bin/korven_tests --gtest_brief=1 \
+  run_shards build/tsan/bin/korven_tests --gtest_brief=1 \
   --gtest_filter='ParallelBatch.*:EncoderLibrary.SideBySide*:EngineEntryPoints.*' || status=1
 echo "== layering check"
 tests/layering_test.sh || status=1
