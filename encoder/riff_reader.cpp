@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "platform/stop_request.h"
 
 namespace {
@@ -10,11 +11,6 @@ namespace {
 constexpr uint32_t kRiff = FourCC("RIFF");
 constexpr int32_t kHeaderBytes = 8;
 constexpr int64_t kNoLimit = INT64_MAX;
-
-uint32_t LoadU32(const uint8_t* p) {
-  return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 int64_t EndOf(const RiffChunk& chunk) {
   return chunk.dataOffset + chunk.size + (chunk.size & 1);
@@ -97,8 +93,8 @@ void RiffReader::skipEmptyChunks(int64_t limit) {
 bool RiffReader::readHeader(RiffChunk& chunk) {
   uint8_t header[kHeaderBytes];
   if (read(header, kHeaderBytes) != kHeaderBytes) return false;
-  chunk.id = LoadU32(header);
-  chunk.size = LoadU32(header + 4);
+  chunk.id = LittleEndian32(header);
+  chunk.size = LittleEndian32(header + 4);
   chunk.formType = 0;
   chunk.dataOffset = position_;
   return true;
@@ -113,7 +109,7 @@ int32_t RiffReader::descendRiff(uint32_t formType, RiffChunk& chunk) {
     if (found.id == kRiff && found.size >= 4) {
       uint8_t type[4];
       if (read(type, 4) != 4) return kRiffChunkNotFound;
-      found.formType = LoadU32(type);
+      found.formType = LittleEndian32(type);
       if (found.formType == formType) {
         chunk = found;
         return 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "encoder/sample_convert.h"
 
 namespace {
@@ -31,7 +32,7 @@ uint16_t StoredFormatTag(const String& buffer) {
   if (buffer.length < kSubFormatOffset + 16) return 0;
   const uint8_t* guid = reinterpret_cast<const uint8_t*>(buffer.data) + kSubFormatOffset;
   if (memcmp(guid + 2, kSubFormatTail, sizeof(kSubFormatTail)) != 0) return 0;
-  return static_cast<uint16_t>(guid[0] | guid[1] << 8);
+  return LittleEndian16(guid);
 }
 
 }  // namespace
@@ -60,8 +61,7 @@ bool WaveSource::ReadFormatChunk(String& buffer) {
   if (riff_.descend(kFmt, nullptr, chunk) != 0) return false;
   bool complete = riff_.read(buffer.SetLength(kRecordBytes), kRecordBytes) == kRecordBytes;
   if (complete) {
-    int32_t extra = static_cast<uint8_t>(buffer.data[16]) | static_cast<uint8_t>(buffer.data[17])
-                                                                << 8;
+    int32_t extra = LittleEndian16(reinterpret_cast<const uint8_t*>(buffer.data) + 16);
     // A plain 16-byte chunk puts the next chunk's header here; only 1 to 255 counts as extra.
     if (extra >= 1 && extra <= kMaxExtraBytes) {
       char* tail = buffer.SetLength(kRecordBytes + extra) + kRecordBytes;

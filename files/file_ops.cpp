@@ -6,6 +6,7 @@
 #include "files/path_text.h"
 #include "platform/environment.h"
 #include "platform/file.h"
+#include "platform/same_file.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -132,4 +133,8 @@ bool ExpandEnvironment(String& text) {
   if (result.CountW() >= kExpansionLimit) return false;
   text.MoveFrom(result);
   return true;
+}
+
+bool IsSameFileW(const String& a, const String& b) {
+  return IsSameFile(PathUtf8(a).TextA(), PathUtf8(b).TextA());
 }

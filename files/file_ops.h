@@ -15,6 +15,9 @@ bool ReplaceFileWith(const String& to, const String& from);
 // True when the file exists, also when it is locked by another opener or may not be opened.
 bool FileExistsA(const char* path);
 bool FileExistsW(const String& path);
+// True when the 16-bit paths a and b name the same existing file, whether through the same
+// text, links or different spellings of one folder; false when either cannot be examined.
+bool IsSameFileW(const String& a, const String& b);
 // The size of the file from its directory entry, without opening it; -1 when there is none.
 int64_t FileSizeOf(const String& path);
 // Reads the whole file into out; a FileError code (out emptied on failure and for an empty

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/fatal.h"
 
 namespace {
@@ -57,7 +58,7 @@ bool MemoryReader::peekByte(uint8_t& out) {
 bool MemoryReader::peekWord(uint16_t& out) {
   if (position_ + 2 > byteCount()) return false;
   const auto* at = reinterpret_cast<const uint8_t*>(bytes() + position_);
-  out = static_cast<uint16_t>(at[0] | at[1] << 8);
+  out = LittleEndian16(at);
   return true;
 }
 
@@ -79,7 +80,7 @@ uint8_t MemoryReader::byteBefore() {
 uint16_t MemoryReader::wordBefore() {
   if (position_ < 2) return 0;
   const auto* at = reinterpret_cast<const uint8_t*>(bytes() + position_ - 2);
-  return static_cast<uint16_t>(at[0] | at[1] << 8);
+  return LittleEndian16(at);
 }
 
 bool MemoryReader::skip(int32_t delta) {

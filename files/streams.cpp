@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/string.h"
 
 namespace {
@@ -69,7 +70,7 @@ bool InputStream::peekWord(uint16_t& out) {
     return false;
   }
   skip(-2);
-  out = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+  out = LittleEndian16(bytes);
   return true;
 }
 
@@ -93,7 +94,7 @@ uint16_t InputStream::wordBefore() {
   uint8_t bytes[2];
   if (tell() < 2 || !skip(-2)) return 0;
   if (!read(bytes, 2)) return 0;
-  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+  return LittleEndian16(bytes);
 }
 
 bool InputStream::readAt(void* buffer, int32_t n, int32_t offset) {

@@ -1,14 +1,9 @@
 #include "flac/same_place.h"
 
+#include "files/file_ops.h"
 #include "files/path.h"
-#include "files/path_text.h"
-#include "platform/same_file.h"
 
 namespace {
-
-bool SameFile(const String& a, const String& b) {
-  return IsSameFile(PathUtf8(a).TextA(), PathUtf8(b).TextA());
-}
 
 // The folder part with its trailing separator ("/m/" of "/m/a.wav"); empty without one.
 String FolderPart(const String& path, const String& name) {
@@ -19,9 +14,9 @@ String FolderPart(const String& path, const String& name) {
 
 bool IsSamePlace(const String& a, const String& b) {
   if (a.IsEmpty() || b.IsEmpty()) return false;
-  if (a.Equals(b) || SameFile(a, b)) return true;
+  if (a.Equals(b) || IsSameFileW(a, b)) return true;
   String nameA = NameOf(a), nameB = NameOf(b);
   if (nameA.IsEmpty() || !nameA.Equals(nameB)) return false;
   String folderA = FolderPart(a, nameA), folderB = FolderPart(b, nameB);
-  return folderA.Equals(folderB) || SameFile(folderA, folderB);
+  return folderA.Equals(folderB) || IsSameFileW(folderA, folderB);
 }
