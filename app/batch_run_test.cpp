@@ -1,4 +1,5 @@
 #include "app/batch_run.h"
+#include "app/console_progress.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ShowProgress, ThrottlesToOneLineEvery200Milliseconds) {
+TEST(ConsoleProgress, ThrottlesToOneLineEvery200Milliseconds) {
   ProgressThrottle throttle;
   struct Step {
     uint32_t now;
@@ -43,23 +44,22 @@ TEST(ShowProgress, ThrottlesToOneLineEvery200Milliseconds) {
   }
 }
 
-TEST(ShowProgress, PrintsTruncatedPercentOnlyWhenDue) {
+TEST(ConsoleProgress, PrintsTruncatedPercentOnlyWhenDue) {
   FakeTicks ticks;
   uint32_t& fakeNow = FakeTicks::now;
-  BatchProgressThrottle().Reset();
+  ConsoleProgress printer;
   testing::internal::CaptureStdout();
   fakeNow = 1000;
-  EXPECT_FALSE(ShowProgress(1, 3, 0, 0));  // 33%
+  EXPECT_FALSE(printer.Report(1, 3));  // 33%
   fakeNow = 1100;
-  EXPECT_FALSE(ShowProgress(2, 3, 0, 0));  // throttled
+  EXPECT_FALSE(printer.Report(2, 3));  // throttled
   fakeNow = 1300;
-  EXPECT_FALSE(ShowProgress(2, 3, 0, 0));  // 66%
+  EXPECT_FALSE(printer.Report(2, 3));  // 66%
   fakeNow = 1600;
-  EXPECT_FALSE(ShowProgress(5, 0, 0, 0));  // a total of 0 prints nothing
+  EXPECT_FALSE(printer.Report(5, 0));  // a total of 0 prints nothing
   fakeNow = 1900;
-  EXPECT_FALSE(ShowProgress(3, 3, 0, 0));  // 100%
+  EXPECT_FALSE(printer.Report(3, 3));  // 100%
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "33%\r66%\r100%\r");
-  BatchProgressThrottle().Reset();
 }
 
 std::string Normalize(const std::string& out) {

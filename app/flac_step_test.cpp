@@ -1,5 +1,5 @@
-// The FLAC steps of the batch run, through the real program in temporary folders.
-#include "app/flac_steps.h"
+// The FLAC part of a file's conversion, through the real program in temporary folders.
+#include "app/flac_step.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_run.h"
+#include "app/console_progress.h"
+#include "app/file_conversion.h"
 #include "platform/clock.h"
 #include "tests/batch_output.h"
 #include "tests/flac_files.h"
@@ -76,31 +77,25 @@ const std::vector<std::pair<std::string, std::string>> kAllSeven = {
 
 // ---- The hook ----
 
-class HookProbe : public ConsoleFlacToWav {
- public:
-  bool Progress(uint64_t sample, uint64_t total) { return onProgress(sample, total, String()); }
-};
-
-TEST(ConsoleFlacToWav, HookReachesThePrinterAtMostEvery250Milliseconds) {
+TEST(FlacDecodeProgress, ReachesThePrinterAtMostEvery250Milliseconds) {
   FakeTicks ticks;
   uint32_t& fakeNow = FakeTicks::now;
-  BatchProgressThrottle().Reset();
-  HookProbe hook;
+  ConsoleProgress printer;
+  FlacDecodeProgress hook(printer);
   testing::internal::CaptureStdout();
   fakeNow = 1000;
-  EXPECT_FALSE(hook.Progress(0, 100));  // first call: printed
+  EXPECT_FALSE(hook.Report(0, 100));  // first call: printed
   fakeNow = 1249;
-  EXPECT_FALSE(hook.Progress(10, 100));  // within 250 ms of the hook: nothing
-  EXPECT_EQ(hook.lastHookTick, 1000u);
+  EXPECT_FALSE(hook.Report(10, 100));  // within 250 ms of the hook: nothing
+  EXPECT_EQ(hook.lastTick(), 1000u);
   fakeNow = 1250;
-  EXPECT_FALSE(hook.Progress(20, 100));  // 250 ms: on to the printer, which prints (> 200)
-  EXPECT_EQ(hook.lastHookTick, 1250u);
+  EXPECT_FALSE(hook.Report(20, 100));  // 250 ms: on to the printer, which prints (> 200)
+  EXPECT_EQ(hook.lastTick(), 1250u);
   fakeNow = 1600;
-  EXPECT_FALSE(hook.Progress(150, 100));  // more samples than stated: stops at 100%
+  EXPECT_FALSE(hook.Report(150, 100));  // more samples than stated: stops at 100%
   fakeNow = 1900;
-  EXPECT_FALSE(hook.Progress(50, 0));  // no total: nothing printed
+  EXPECT_FALSE(hook.Report(50, 0));  // no total: nothing printed
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "0%\r20%\r100%\r");
-  BatchProgressThrottle().Reset();
 }
 
 TEST(TargetPathOf, FlacSourceIsNamedAfterTheFlacFile) {

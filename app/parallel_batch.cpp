@@ -2,15 +2,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include "app/batch_run.h"
 #include "app/console.h"
-#include "core/fatal.h"
+#include "app/console_progress.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/stop_request.h"
@@ -24,10 +24,8 @@ std::atomic<int32_t> firstStopped{INT32_MAX};
 // Whether the line shows a percentage; used by the main thread only.
 bool percentShown = false;
 
-thread_local FileProgress* workerProgress = nullptr;
-thread_local int32_t workerFile = -1;
-
 struct FileState {
+  explicit FileState(int32_t index) : progress(index, firstStopped) {}
   ConsoleRecording lines;
   FileProgress progress;
   FileResult result;
@@ -38,7 +36,9 @@ struct FileState {
 // Counts the files claimed by the workers and the ones finished, under one lock.
 class Batch {
  public:
-  Batch(int32_t count, const std::function<String(int32_t)>& targetOf) : files_(count) {
+  Batch(int32_t count, const std::function<String(int32_t)>& targetOf) {
+    // A deque keeps each file's state in place while it grows.
+    for (int32_t i = 0; i < count; ++i) files_.emplace_back(i);
     // A file waits for the nearest earlier file with the same target, which waits in turn.
     std::unordered_map<std::u16string, int32_t> lastWith;
     sameTargetBefore_.assign(count, -1);
@@ -122,25 +122,21 @@ class Batch {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<FileState> files_;
+  std::deque<FileState> files_;
   std::vector<int32_t> sameTargetBefore_;
   int32_t next_ = 0;
   int32_t printed_ = 0;
   int32_t workersDone_ = 0;
 };
 
-void Work(Batch& batch, const std::function<FileResult(int32_t)>& convert) {
+void Work(Batch& batch, const std::function<FileResult(int32_t, ConversionProgress&)>& convert) {
   for (int32_t index; (index = batch.Claim()) >= 0;) {
     FileState& file = batch.File(index);
-    workerProgress = &file.progress;
-    workerFile = index;
     FileResult result;
     {
       ConsoleCapture capture(file.lines);
-      result = convert(index);
+      result = convert(index, file.progress);
     }
-    workerProgress = nullptr;
-    workerFile = -1;
     batch.Finish(index, std::move(result));
   }
   batch.WorkerExited();
@@ -166,33 +162,31 @@ int32_t PrintFinished(Batch& batch, int& exitCode) {
 
 }  // namespace
 
-void FileProgress::Pass(int64_t base, int64_t unitsPerFrame, int32_t passesLeft) {
-  base_ = base;
+void FileProgress::BeginPass(int64_t framesBefore, int64_t unitsPerFrame, int32_t passesLeft) {
+  base_ = framesBefore;
   unitsPerFrame_ = unitsPerFrame > 0 ? unitsPerFrame : 1;
   passesLeft_ = passesLeft;
-  done_.store(base, std::memory_order_relaxed);
+  done_.store(framesBefore, std::memory_order_relaxed);
 }
 
-void FileProgress::Report(int64_t done, int64_t total) {
+bool FileProgress::Report(int64_t done, int64_t total) {
   const int64_t frames = total / unitsPerFrame_;
   known_.store(base_ + frames * passesLeft_, std::memory_order_relaxed);
   done_.store(base_ + done / unitsPerFrame_, std::memory_order_relaxed);
+  return StoppedByBatch();
+}
+
+bool FileProgress::StoppedByBatch() {
+  return index_ >= firstStopped_.load(std::memory_order_relaxed) || StopRequested();
 }
 
 void FileProgress::Finish() {
   done_.store(known_.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
-FileProgress* WorkerFileProgress() {
-  return workerProgress;
-}
-
-bool WorkerMustStop() {
-  return workerFile >= firstStopped.load(std::memory_order_relaxed);
-}
-
 int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(int32_t)>& targetOf,
-                       const std::function<FileResult(int32_t)>& convert) {
+                       const std::function<FileResult(int32_t, ConversionProgress&)>& convert,
+                       String& fatalMessage) {
   firstStopped.store(INT32_MAX);
   percentShown = false;
   Batch batch(count, targetOf);
@@ -203,6 +197,7 @@ int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(i
 
   int exitCode = 0;
   int32_t fatalFile = -1;
+  ProgressThrottle throttle;
   {
     // Escape is read here, between the workers' chunks, and not echoed.
     ConsoleKeyMode keys(StdInputHandle());
@@ -213,7 +208,7 @@ int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(i
       if (fatalFile >= 0) break;
       if (firstStopped.load() == 0) continue;
       const int64_t percent = batch.Percent();
-      if (BatchProgressThrottle().Due(TickCount()) && percent >= 0) {
+      if (throttle.Due(TickCount()) && percent >= 0) {
         PrintA("%I64d%%\r", percent);
         percentShown = true;
       }
@@ -223,7 +218,10 @@ int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(i
     }
   }
   for (std::thread& thread : threads) thread.join();
-  if (fatalFile >= 0) FatalExitA(batch.File(fatalFile).result.fatalMessage.TextA());
+  if (fatalFile >= 0) {
+    fatalMessage.MoveFrom(batch.File(fatalFile).result.fatalMessage);
+    return exitCode;
+  }
   // After a stop, the files that ran print in list order; the ones never started print nothing.
   PrintFinished(batch, exitCode);
   if (firstStopped.load() == 0) exitCode = -2;

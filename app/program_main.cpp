@@ -67,7 +67,6 @@ void ApplySettings(const CommandOptions& options, EncoderEngine& engine) {
   if (!settings.SetVbrQuality(options.vbrQuality))
     FatalExitFormatA("The VBR quality must be between %d and %d.", 0, 9);
   if (options.channelMode != -1) settings.channelMode = options.channelMode;
-  settings.SetProgress(ShowProgress, 0);
 }
 
 int32_t JobCount(const CommandOptions& options) {
@@ -136,10 +135,10 @@ int ProgramMain() {
 
   ApplySettings(options, engine);
   if (RefuseSourceAsTarget(options.target)) return -1;
-  BatchFlags flags;
-  flags.reportSource = options.reportSource;
-  flags.reportTarget = options.reportTarget;
-  flags.keepIntermediate = options.keepIntermediate;
-  flags.jobs = JobCount(options);
-  return RunBatch(engine, options.source, options.target, flags);
+  BatchSettings settings;
+  settings.reportSource = options.reportSource;
+  settings.reportTarget = options.reportTarget;
+  settings.keepIntermediate = options.keepIntermediate;
+  settings.jobs = JobCount(options);
+  return RunBatch(engine, options.source, options.target, settings);
 }

@@ -333,8 +333,6 @@ TEST(ProgramMain, SettingsReachTheEncoder) {
     EXPECT_EQ(actual.abrBitRate, expected.abrBitRate);
     EXPECT_EQ(actual.strictIso, expected.strictIso);
     EXPECT_EQ(actual.crcSwitch, expected.crcSwitch);
-    EXPECT_EQ(actual.progress, &ShowProgress);
-    EXPECT_EQ(actual.progressUser, 0);
   }
 }
 

@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "core/fatal.h"
+#include "core/progress_sink.h"
+#include "encoder/engine_interface.h"
 #include "encoder/sample_convert.h"
 #include "files/disk_file.h"
 #include "files/file_ops.h"
 #include "files/path.h"
 #include "files/path_text.h"
-#include "platform/same_file.h"
 
 namespace {
 
@@ -42,10 +43,6 @@ T Resolve(LibraryHandle library, const char* name) {
   return reinterpret_cast<T>(LibrarySymbol(library, name));
 }
 
-bool SameFile(const char16_t* a, const String& b) {
-  return IsSameFile(PathUtf8(String(a)).TextA(), PathUtf8(b).TextA());
-}
-
 // The format the samples are stored in, with an extensible record resolved to its subformat.
 WaveFormat StoredFormat(const WaveSource& source, WaveFormat format) {
   format.formatTag = source.SampleFormatTag();
@@ -59,7 +56,15 @@ bool Supported(const WaveFormat& format) {
 
 }  // namespace
 
-EncoderEngine::EncoderEngine(const char* libraryName) : libraryName_(libraryName) {}
+struct EncoderEngine::OpenStream {
+  HBE_STREAM handle = 0;
+  uint32_t samplesPerChunk = 0;
+  uint32_t outputSize = 0;
+  int32_t mode = 0;
+};
+
+EncoderEngine::EncoderEngine(const char* libraryName)
+    : libraryName_(libraryName), entry_(std::make_unique<EngineEntryPoints>()) {}
 
 EncoderEngine::~EncoderEngine() {
   Unload();
@@ -74,22 +79,22 @@ void EncoderEngine::Unload() {
   FreeDynamicLibrary(module_);
   module_ = nullptr;
   loaded_ = false;
-  entry_ = EngineEntryPoints();
+  *entry_ = EngineEntryPoints();
 }
 
 int32_t EncoderEngine::Load() {
   if (loaded_) return EncodeError::kSuccess;
   module_ = LoadDynamicLibrary(libraryName_);
   if (!module_) return EncodeError::kNoLibrary;
-  entry_.beInitStream = Resolve<BEINITSTREAM>(module_, "beInitStream");
-  entry_.beEncodeChunk = Resolve<BEENCODECHUNK>(module_, "beEncodeChunk");
-  entry_.beDeinitStream = Resolve<BEDEINITSTREAM>(module_, "beDeinitStream");
-  entry_.beCloseStream = Resolve<BECLOSESTREAM>(module_, "beCloseStream");
-  entry_.beVersion = Resolve<BEVERSION>(module_, "beVersion");
-  entry_.beWriteVBRHeader = Resolve<BEWRITEVBRHEADER>(module_, "beWriteVBRHeader");
-  entry_.beWriteInfoTag = Resolve<BEWRITEINFOTAG>(module_, "beWriteInfoTag");
-  if (!entry_.beInitStream || !entry_.beEncodeChunk || !entry_.beDeinitStream ||
-      !entry_.beCloseStream || !entry_.beWriteVBRHeader) {
+  entry_->beInitStream = Resolve<BEINITSTREAM>(module_, "beInitStream");
+  entry_->beEncodeChunk = Resolve<BEENCODECHUNK>(module_, "beEncodeChunk");
+  entry_->beDeinitStream = Resolve<BEDEINITSTREAM>(module_, "beDeinitStream");
+  entry_->beCloseStream = Resolve<BECLOSESTREAM>(module_, "beCloseStream");
+  entry_->beVersion = Resolve<BEVERSION>(module_, "beVersion");
+  entry_->beWriteVBRHeader = Resolve<BEWRITEVBRHEADER>(module_, "beWriteVBRHeader");
+  entry_->beWriteInfoTag = Resolve<BEWRITEINFOTAG>(module_, "beWriteInfoTag");
+  if (!entry_->beInitStream || !entry_->beEncodeChunk || !entry_->beDeinitStream ||
+      !entry_->beCloseStream || !entry_->beWriteVBRHeader) {
     Unload();
     return EncodeError::kMissingFunction;
   }
@@ -99,21 +104,22 @@ int32_t EncoderEngine::Load() {
 
 void EncoderEngine::UseEntryPoints(const EngineEntryPoints& entryPoints) {
   Unload();
-  entry_ = entryPoints;
+  *entry_ = entryPoints;
   loaded_ = true;
 }
 
 String EncoderEngine::VersionText() {
-  if (Load() != 0 || !entry_.beVersion) return String();
+  if (Load() != 0 || !entry_->beVersion) return String();
   BE_VERSION version;
   memset(&version, 0, sizeof(version));
-  entry_.beVersion(&version);
+  entry_->beVersion(&version);
   char text[16];
   snprintf(text, sizeof(text), "%u.%02u", version.byMajorVersion, version.byMinorVersion);
   return String(text);
 }
 
-void EncoderEngine::FillConfig(const WaveFormat& format, BE_CONFIG& config) const {
+void FillEngineConfig(const EncoderSettings& settings, const WaveFormat& format,
+                      BE_CONFIG& config) {
   memset(&config, 0, sizeof(config));
   config.dwConfig = BE_CONFIG_LAME;
   auto& lame = config.format.LHV1;
@@ -151,15 +157,17 @@ void EncoderEngine::NameTarget(const char16_t* source, String& target) {
   }
 }
 
-int32_t EncoderEngine::EncodeFile(const char16_t* source, String& target) {
+int32_t EncoderEngine::EncodeFile(const char16_t* source, String& target,
+                                  ProgressSink* progress) {
+  NameTarget(source, target);
   TemporaryTarget output;
-  int32_t result = EncodeFile(source, target, output);
+  int32_t result = EncodeFile(source, target, output, progress);
   if (result == EncodeError::kSuccess && !output.Commit()) return EncodeError::kWriteTarget;
   return result;
 }
 
-int32_t EncoderEngine::EncodeFile(const char16_t* source, String& target,
-                                  TemporaryTarget& output) {
+int32_t EncoderEngine::EncodeFile(const char16_t* source, const String& target,
+                                  TemporaryTarget& output, ProgressSink* progress) {
   WaveSource wave;
   if (wave.Open(source) != 0) return EncodeError::kNoSource;
   WaveFormat format;
@@ -167,20 +175,20 @@ int32_t EncoderEngine::EncodeFile(const char16_t* source, String& target,
   WaveFormat stored = StoredFormat(wave, format);
   if (!Supported(stored)) return EncodeError::kUnsupportedFormat;
 
-  NameTarget(source, target);
   // The MP3 would replace the source, so a target that is the source under another name is
   // refused.
-  if (SameFile(source, target)) return EncodeError::kCreateTarget;
-  return EncodeStream(wave, wave.DataSize(), stored, target, output);
+  if (IsSameFileW(String(source), target)) return EncodeError::kCreateTarget;
+  return EncodeStream(wave, wave.DataSize(), stored, target, output, progress);
 }
 
 int32_t EncoderEngine::EncodeStream(InputStream& source, int64_t total, const WaveFormat& format,
-                                    const String& target, TemporaryTarget& output) {
+                                    const String& target, TemporaryTarget& output,
+                                    ProgressSink* progress) {
   if (int32_t result = Load()) return result;
   if (!Supported(format)) return EncodeError::kUnsupportedFormat;
   DiskFile file;
   if (!output.Create(target, file)) return EncodeError::kCreateTarget;
-  int32_t result = EncodeToFile(source, total, format, file);
+  int32_t result = EncodeToFile(source, total, format, file, progress);
   if (result != EncodeError::kSuccess) {
     file.close();
     output.Discard();
@@ -189,34 +197,35 @@ int32_t EncoderEngine::EncodeStream(InputStream& source, int64_t total, const Wa
 }
 
 int32_t EncoderEngine::EncodeToFile(InputStream& source, int64_t total, const WaveFormat& format,
-                                    DiskFile& file) {
+                                    DiskFile& file, ProgressSink* progress) {
   BE_CONFIG config;
-  FillConfig(format, config);
+  FillEngineConfig(settings, format, config);
   OpenStream stream;
   stream.mode = config.format.LHV1.nMode;
-  if (entry_.beInitStream(&config, &stream.samplesPerChunk, &stream.outputSize, &stream.handle) !=
+  if (entry_->beInitStream(&config, &stream.samplesPerChunk, &stream.outputSize, &stream.handle) !=
           BE_ERR_SUCCESSFUL ||
       stream.handle == 0)
     return EncodeError::kOpenStream;
 
-  int32_t result = EncodeChunks(source, total, format, stream, file);
+  int32_t result = EncodeChunks(source, total, format, stream, file, progress);
   // Without beWriteInfoTag the engine writes the Info frame of the stream closed last, so the
   // close and that write stay together when files are encoded side by side.
   std::unique_lock<std::mutex> closing(lastClosedMutex_, std::defer_lock);
-  if (!entry_.beWriteInfoTag) closing.lock();
+  if (!entry_->beWriteInfoTag) closing.lock();
   // Once open, the stream is closed on every path, failures included.
-  entry_.beCloseStream(stream.handle);
+  entry_->beCloseStream(stream.handle);
   if (result != EncodeError::kSuccess) return result;
   // Data the system could not put on the disk must not pass for a finished file.
   if (!file.flush()) return EncodeError::kWriteTarget;
   String path = file.pathW();
   file.close();
-  WriteInfoTag(stream.handle, path);
+  WriteInfoTag(stream, path);
   return EncodeError::kSuccess;
 }
 
 int32_t EncoderEngine::EncodeChunks(InputStream& source, int64_t total, const WaveFormat& format,
-                                    const OpenStream& stream, OutputStream& target) {
+                                    const OpenStream& stream, OutputStream& target,
+                                    ProgressSink* progress) {
   SampleType type = SampleTypeOf(format.formatTag, format.bitsPerSample);
   int64_t channels = format.channels;
   int64_t kept = channels < 2 ? channels : 2;
@@ -248,27 +257,26 @@ int32_t EncoderEngine::EncodeChunks(InputStream& source, int64_t total, const Wa
     if (kept == 2 && stream.mode == BE_MP3_MODE_MONO)
       count = MixToMono(reinterpret_cast<int16_t*>(buffer), count);
     produced = 0;
-    if (entry_.beEncodeChunk(stream.handle, count, reinterpret_cast<int16_t*>(buffer), mp3,
+    if (entry_->beEncodeChunk(stream.handle, count, reinterpret_cast<int16_t*>(buffer), mp3,
                              &produced) != BE_ERR_SUCCESSFUL)
       return EncodeError::kEncodeChunk;
     if (produced > 0 && !target.write(mp3, produced)) return EncodeError::kWriteTarget;
     done += got;
-    if (settings.progress && total != 0 && settings.progress(done, total, 0, settings.progressUser))
-      return EncodeError::kAborted;
+    if (progress && total != 0 && progress->Report(done, total)) return EncodeError::kAborted;
   }
   produced = 0;
-  if (entry_.beDeinitStream(stream.handle, mp3, &produced) != BE_ERR_SUCCESSFUL)
+  if (entry_->beDeinitStream(stream.handle, mp3, &produced) != BE_ERR_SUCCESSFUL)
     return EncodeError::kCloseStream;
   if (produced > 0 && !target.write(mp3, produced)) return EncodeError::kWriteTarget;
   return EncodeError::kSuccess;
 }
 
-void EncoderEngine::WriteInfoTag(HBE_STREAM stream, const String& target) {
+void EncoderEngine::WriteInfoTag(const OpenStream& stream, const String& target) {
   // The engine opens the file by its 8-bit path: the system's own bytes of the name.
   String path = PathUtf8(ShortPath(target));
-  if (entry_.beWriteInfoTag) {
-    if (FileExistsA(path.TextA())) entry_.beWriteInfoTag(stream, path.TextA());
+  if (entry_->beWriteInfoTag) {
+    if (FileExistsA(path.TextA())) entry_->beWriteInfoTag(stream.handle, path.TextA());
   } else {
-    entry_.beWriteVBRHeader(path.TextA());
+    entry_->beWriteVBRHeader(path.TextA());
   }
 }

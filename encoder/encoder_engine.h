@@ -4,16 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "core/string.h"
 #include "encoder/encoder_settings.h"
 #include "encoder/temporary_target.h"
 #include "encoder/wave_source.h"
-#include "engine/blade_enc.h"
 #include "files/disk_file.h"
 #include "files/streams.h"
 #include "platform/dynamic_library.h"
+
+class ProgressSink;
+struct EngineEntryPoints;  // encoder/engine_interface.h
 
 // Result codes of the encode, with their texts from EncoderEngine::ErrorName.
 struct EncodeError {
@@ -38,17 +41,6 @@ struct EncodeError {
 // The engine library as the program names it; the platform loader finds it under its own name.
 constexpr char kEngineLibraryName[] = "lame_enc.dll";
 
-// The engine's entry points; the first four and beWriteVBRHeader are required.
-struct EngineEntryPoints {
-  BEINITSTREAM beInitStream = nullptr;
-  BEENCODECHUNK beEncodeChunk = nullptr;
-  BEDEINITSTREAM beDeinitStream = nullptr;
-  BECLOSESTREAM beCloseStream = nullptr;
-  BEVERSION beVersion = nullptr;  // optional
-  BEWRITEVBRHEADER beWriteVBRHeader = nullptr;
-  BEWRITEINFOTAG beWriteInfoTag = nullptr;  // optional
-};
-
 class EncoderEngine {
  public:
   EncoderSettings settings;
@@ -67,50 +59,45 @@ class EncoderEngine {
   // The engine's version as "3.100", or empty without a library or beVersion.
   String VersionText();
 
-  // Encodes the WAV file source into target and returns an EncodeError code. Once loaded, the
-  // engine encodes on several threads at once (one stream each). An empty target
-  // becomes the source with the extension "mp3"; a relative one is resolved against the
-  // source's folder. target then holds the path used, unless the source failed first (4, 5,
-  // 13). A target that is the source file itself is refused with 6. The MP3 is written under
-  // a temporary name and replaces target only when complete; on any failure an existing
-  // target is left as it was and nothing of the encode remains.
-  int32_t EncodeFile(const char16_t* source, String& target);
-  // The target-naming rule of EncodeFile: an empty target becomes the source with the
-  // extension "mp3", a relative one is resolved against the source's folder.
+  // The target-naming rule: an empty target becomes the source with the extension "mp3", a
+  // relative one is resolved against the source's folder.
   static void NameTarget(const char16_t* source, String& target);
-  // The same, but the finished MP3 stays in output, under its temporary name, for further
-  // steps; output.Commit() puts it in the target's place.
-  int32_t EncodeFile(const char16_t* source, String& target, TemporaryTarget& output);
+  // Encodes the WAV file source into the MP3 file target (a finished path, see NameTarget) and
+  // returns an EncodeError code; the finished MP3 stays in output, under its temporary name,
+  // for further steps, and output.Commit() puts it in the target's place. Once loaded, the
+  // engine encodes on several threads at once (one stream each). A target that is the source
+  // file itself is refused with 6. progress (may be null) gets the bytes of samples done
+  // after every chunk, and a stop it asks for ends the encode with 1. On any failure an
+  // existing target is left as it was and nothing of the encode remains.
+  int32_t EncodeFile(const char16_t* source, const String& target, TemporaryTarget& output,
+                     ProgressSink* progress = nullptr);
+  // The same in one step: target is first named by NameTarget (and then holds the path used),
+  // and the MP3 replaces it when complete.
+  int32_t EncodeFile(const char16_t* source, String& target, ProgressSink* progress = nullptr);
   // Encodes total bytes of samples read from source (positioned in its data) in the given
   // format into output's temporary file for target, with its VBR/Info header. On failure
   // the temporary file is removed.
   int32_t EncodeStream(InputStream& source, int64_t total, const WaveFormat& format,
-                       const String& target, TemporaryTarget& output);
-  // The engine's configuration for a source of the given format.
-  void FillConfig(const WaveFormat& format, BE_CONFIG& config) const;
+                       const String& target, TemporaryTarget& output,
+                       ProgressSink* progress = nullptr);
 
   // The text of an EncodeError code; "Unknown" for any other.
   static const char* ErrorName(int32_t code);
 
  private:
   // An open engine stream with the sizes it asked for.
-  struct OpenStream {
-    HBE_STREAM handle = 0;
-    uint32_t samplesPerChunk = 0;
-    uint32_t outputSize = 0;
-    int32_t mode = 0;
-  };
+  struct OpenStream;
 
   void Unload();
   int32_t EncodeChunks(InputStream& source, int64_t total, const WaveFormat& format,
-                       const OpenStream& stream, OutputStream& target);
+                       const OpenStream& stream, OutputStream& target, ProgressSink* progress);
   int32_t EncodeToFile(InputStream& source, int64_t total, const WaveFormat& format,
-                       DiskFile& file);
-  void WriteInfoTag(HBE_STREAM stream, const String& target);
+                       DiskFile& file, ProgressSink* progress);
+  void WriteInfoTag(const OpenStream& stream, const String& target);
 
   const char* libraryName_;
   LibraryHandle module_ = nullptr;
   bool loaded_ = false;
-  EngineEntryPoints entry_;
+  std::unique_ptr<EngineEntryPoints> entry_;
   std::mutex lastClosedMutex_;  // see EncodeStream
 };

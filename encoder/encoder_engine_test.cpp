@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/progress_sink.h"
+#include "encoder/engine_interface.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 #include "tests/wav_writer.h"
@@ -91,30 +93,27 @@ class EncoderEngineFake : public testing::Test {
   int32_t Encode(const std::string& wav, const std::string& name = "s.wav") {
     std::u16string source = Widen(dir.Write(name, wav));
     target.Clear();
-    return encoder.EncodeFile(source.c_str(), target);
+    return encoder.EncodeFile(source.c_str(), target, progress);
   }
 
   FakeEngine engine_;
+  ProgressSink* progress = nullptr;  // given to Encode
   ScopedTempDir dir;
   EncoderEngine encoder;
   String target;
 };
 
-struct ProgressLog {
+struct ProgressLog : ProgressSink {
   std::vector<int64_t> done;
   int64_t total = -1;
-  int32_t user = 0;
   size_t abortAfter = 0;  // calls before asking to stop; 0 never
-};
-ProgressLog* progressLog = nullptr;
 
-bool LogProgress(int64_t done, int64_t total, int32_t reserved, int32_t user) {
-  EXPECT_EQ(0, reserved);
-  progressLog->done.push_back(done);
-  progressLog->total = total;
-  progressLog->user = user;
-  return progressLog->done.size() == progressLog->abortAfter;
-}
+  bool Report(int64_t doneNow, int64_t totalNow) override {
+    done.push_back(doneNow);
+    total = totalNow;
+    return done.size() == abortAfter;
+  }
+};
 
 }  // namespace
 
@@ -209,7 +208,7 @@ TEST(EncoderEngine, ConfigFromSettingsAndFormat) {
     c.set(encoder.settings);
     BE_CONFIG config;
     memset(&config, 0xAB, sizeof(config));
-    encoder.FillConfig(c.format, config);
+    FillEngineConfig(encoder.settings, c.format, config);
     EXPECT_EQ(0, memcmp(&expected, &config, sizeof(config)));
     EXPECT_EQ(e.nMode, config.format.LHV1.nMode);
     EXPECT_EQ(e.dwBitrate, config.format.LHV1.dwBitrate);
@@ -269,8 +268,7 @@ TEST_F(EncoderEngineFake, SamplesReachTheEngineAs16Bit) {
 
 TEST_F(EncoderEngineFake, StepsProgressAndInfoTag) {
   ProgressLog log;
-  progressLog = &log;
-  encoder.settings.SetProgress(LogProgress, 42);
+  progress = &log;
   engine_.samplesPerChunk = 4;  // 8 bytes of 16-bit data per chunk
   ASSERT_EQ(0, Encode(Wav(1, 2, 44100, 16, Samples16({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))));
   EXPECT_EQ(Narrow(String(Widen(dir.File("s.mp3")).c_str())), Narrow(target));
@@ -281,7 +279,6 @@ TEST_F(EncoderEngineFake, StepsProgressAndInfoTag) {
   EXPECT_EQ("CCCF", engine_.fileAtInfo);  // the target was complete and closed
   EXPECT_EQ((std::vector<int64_t>{8, 16, 20}), log.done);
   EXPECT_EQ(20, log.total);
-  EXPECT_EQ(42, log.user);
 
   // Without beWriteInfoTag the older call writes the header; an empty data chunk reports no
   // progress.
@@ -294,19 +291,16 @@ TEST_F(EncoderEngineFake, StepsProgressAndInfoTag) {
   EXPECT_EQ((std::vector<std::string>{"init", "deinit", "close", "vbrheader"}), engine_.calls);
   EXPECT_EQ("F", engine_.fileAtInfo);
   EXPECT_TRUE(log.done.empty());
-  progressLog = nullptr;
 }
 
 TEST_F(EncoderEngineFake, AbortLeavesNothing) {
   ProgressLog log;
   log.abortAfter = 1;
-  progressLog = &log;
-  encoder.settings.SetProgress(LogProgress, 0);
+  progress = &log;
   engine_.samplesPerChunk = 2;
   EXPECT_EQ(1, Encode(Wav(1, 2, 44100, 16, Samples16({1, 2, 3, 4, 5, 6}))));
   EXPECT_EQ((std::vector<std::string>{"init", "encode", "close"}), engine_.calls);
   EXPECT_EQ(std::vector<std::string>{"s.wav"}, ScopedTempDir::Names(dir.path()));
-  progressLog = nullptr;
 }
 
 TEST_F(EncoderEngineFake, EngineFailures) {
@@ -420,12 +414,11 @@ TEST_F(EncoderEngineFake, ExistingTargetIsReplacedOnlyWhenComplete) {
     if (c.failure) engine_.*c.failure = 1;
     ProgressLog log;
     log.abortAfter = c.abortAfter;
-    progressLog = &log;
-    encoder.settings.SetProgress(LogProgress, 0);
+    progress = &log;
     dir.Write("s.mp3", "old mp3");
     chmod(dir.File("s.mp3").c_str(), 0640);
     EXPECT_EQ(c.code, Encode(wav));
-    progressLog = nullptr;
+    progress = nullptr;
     EXPECT_EQ((std::vector<std::string>{"s.mp3", "s.wav"}), ScopedTempDir::Names(dir.path()));
     if (c.code != 0) {
       EXPECT_EQ("old mp3", ScopedTempDir::Read(dir.File("s.mp3")));

@@ -62,11 +62,6 @@ bool EncoderSettings::SetVbrQuality(int32_t level) {
   return StoreIf(InRange(level, 0, 9), vbrQuality, level);
 }
 
-void EncoderSettings::SetProgress(ProgressCallback callback, int32_t user) {
-  progress = callback;
-  progressUser = user;
-}
-
 int32_t SampleRateAt(int32_t index) {
   constexpr int32_t kCount = sizeof(kSampleRates) / sizeof(kSampleRates[0]);
   return InRange(index, 0, kCount - 1) ? kSampleRates[index] : 0;

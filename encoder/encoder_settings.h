@@ -4,10 +4,6 @@
 
 #include <cstdint>
 
-// Called between two encoded chunks with the bytes done, the total bytes, a value that is
-// always 0 and the user value; returns true to ask for an abort.
-using ProgressCallback = bool (*)(int64_t done, int64_t total, int32_t reserved, int32_t user);
-
 // The engine's variable-bit-rate methods and channel modes.
 constexpr int32_t kVbrMethodNone = -1;
 constexpr int32_t kVbrMethodMtrh = 3;
@@ -34,8 +30,6 @@ struct EncoderSettings {
   int32_t abrBitRate = 320;  // kbps, average bit rate target
   bool strictIso = false;
   bool crcSwitch = false;  // set by /crc: turns the engine's CRC flag off
-  ProgressCallback progress = nullptr;
-  int32_t progressUser = 0;
 
   // 0 CBR, 1 VBR, 2 ABR; stores the matching vbrMethod.
   bool SetBitRateMode(int32_t mode);
@@ -50,8 +44,6 @@ struct EncoderSettings {
   // 0 to 9.
   bool SetQuality(int32_t level);
   bool SetVbrQuality(int32_t level);
-  // Takes anything, a null callback included.
-  void SetProgress(ProgressCallback callback, int32_t user);
 };
 
 // The accepted sample rate at index 0, 1 or 2; 0 for any other index.

@@ -17,8 +17,6 @@ TEST(EncoderSettings, Defaults) {
   EXPECT_EQ(s.abrBitRate, 320);
   EXPECT_FALSE(s.strictIso);
   EXPECT_FALSE(s.crcSwitch);
-  EXPECT_EQ(s.progress, nullptr);
-  EXPECT_EQ(s.progressUser, 0);
 }
 
 // Each setter against accepted and rejected values: an accepted value is stored, a

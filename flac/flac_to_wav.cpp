@@ -1,8 +1,12 @@
 #include "flac/flac_to_wav.h"
 
+#include <FLAC/stream_decoder.h>
+
 #include <cstdio>
 #include <cstring>
 
+#include "core/byte_order.h"
+#include "core/progress_sink.h"
 #include "files/disk_file.h"
 #include "files/file_error.h"
 #include "files/file_ops.h"
@@ -24,16 +28,6 @@ constexpr int32_t kMaxOtherNames = 999;
 constexpr int32_t kMessageLimit = 3072;
 // The largest data size a WAV header can state (its RIFF size must fit 32 bits as well).
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
-
-void PutU16(uint8_t* at, uint32_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutU32(uint8_t* at, uint32_t value) {
-  PutU16(at, value & 0xFFFF);
-  PutU16(at + 2, value >> 16);
-}
 
 // Whether a C library file starts with the Ogg page signature; the file is rewound.
 bool IsOggContainer(FILE* file) {
@@ -77,24 +71,30 @@ int16_t ToSample16(int32_t value, uint32_t bits) {
 void MakeWavHeader(uint8_t (&header)[kWavHeaderBytes], uint32_t channels, uint32_t sampleRate,
                    uint32_t dataBytes) {
   std::memcpy(header, "RIFF", 4);
-  PutU32(header + 4, dataBytes + 36);
+  PutLittleEndian32(header + 4, dataBytes + 36);
   std::memcpy(header + 8, "WAVEfmt ", 8);
-  PutU32(header + 16, 16);
-  PutU16(header + 20, 1);
-  PutU16(header + 22, channels);
-  PutU32(header + 24, sampleRate);
-  PutU32(header + 28, sampleRate * channels * 2);
-  PutU16(header + 32, channels * 2);
-  PutU16(header + 34, 16);
+  PutLittleEndian32(header + 16, 16);
+  PutLittleEndian16(header + 20, 1);
+  PutLittleEndian16(header + 22, channels);
+  PutLittleEndian32(header + 24, sampleRate);
+  PutLittleEndian32(header + 28, sampleRate * channels * 2);
+  PutLittleEndian16(header + 32, channels * 2);
+  PutLittleEndian16(header + 34, 16);
   std::memcpy(header + 36, "data", 4);
-  PutU32(header + 40, dataBytes);
+  PutLittleEndian32(header + 40, dataBytes);
 }
 
-void FlacToWav::onStreamInfo(const FLAC__StreamDecoder*, const FLAC__StreamMetadata*) {}
+struct FlacToWav::Callbacks {
+  static FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder* decoder,
+                                              const FLAC__Frame* frame,
+                                              const FLAC__int32* const buffer[], void* client);
+  static void Metadata(const FLAC__StreamDecoder* decoder, const FLAC__StreamMetadata* metadata,
+                       void* client);
+  static void Error(const FLAC__StreamDecoder* decoder, FLAC__StreamDecoderErrorStatus status,
+                    void* client);
+};
 
-bool FlacToWav::onProgress(uint64_t, uint64_t, const String&) {
-  return false;
-}
+void FlacToWav::onStreamInfo(const FlacStreamInfo&) {}
 
 void FlacToWav::addMessage(const char* text) {
   messages.write(text, static_cast<int32_t>(std::strlen(text)));
@@ -121,7 +121,8 @@ bool FlacToWav::createTarget(DiskFile& file, const String& source, String& targe
   return false;
 }
 
-bool FlacToWav::decode(const String& source, String& target, const String& avoid) {
+bool FlacToWav::decode(const String& source, String& target, const String& avoid,
+                       ProgressSink* progress) {
   FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
   if (decoder == nullptr) return false;
 
@@ -137,6 +138,7 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
   PartialOutputFile partial(PathUtf8(target).TextA());
   output = &file;
   file_ = &file;
+  progress_ = progress;
   outputBuffer.reserve(kBufferReserve);
   outputBuffer.seek(0);
 
@@ -146,8 +148,8 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
     FLAC__StreamDecoderInitStatus status =
         IsOggContainer(input)
             ? FLAC__STREAM_DECODER_INIT_STATUS_UNSUPPORTED_CONTAINER
-            : FLAC__stream_decoder_init_FILE(decoder, input, WriteCallback, MetadataCallback,
-                                             ErrorCallback, this);
+            : FLAC__stream_decoder_init_FILE(decoder, input, Callbacks::Write,
+                                             Callbacks::Metadata, Callbacks::Error, this);
     if (status != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
       // The decoder owns the file only once it is initialised.
       std::fclose(input);
@@ -165,6 +167,7 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
   file.close();
   output = nullptr;
   file_ = nullptr;
+  progress_ = nullptr;
   // A failed decode leaves nothing of the intermediate file behind.
   if (!result) RemoveFile(target, 0);
   return result;
@@ -187,8 +190,8 @@ bool FlacToWav::finishFile(DiskFile& file) {
         dataBytes_ <= kMaxDataBytes ? dataBytes_ : kMaxDataBytes / blockAlign * blockAlign;
     if (actual != stated) {
       uint8_t riffSize[4], dataSize[4];
-      PutU32(riffSize, static_cast<uint32_t>(actual) + 36);
-      PutU32(dataSize, static_cast<uint32_t>(actual));
+      PutLittleEndian32(riffSize, static_cast<uint32_t>(actual) + 36);
+      PutLittleEndian32(dataSize, static_cast<uint32_t>(actual));
       if (!file.seek(4) || !file.write(riffSize, 4) || !file.seek(40) || !file.write(dataSize, 4)) {
         ok = false;
       }
@@ -222,16 +225,14 @@ bool FlacToWav::writeHeader(int32_t frameChannels) {
   return outputBuffer.write(header, kWavHeaderBytes);
 }
 
-bool FlacToWav::writeFrame(const FLAC__Frame* frame, const FLAC__int32* const buffer[]) {
-  int32_t frameChannels = static_cast<int32_t>(frame->header.channels);
+bool FlacToWav::writeFrame(int32_t frameChannels, uint32_t blockSize, uint32_t frameBits,
+                           const int32_t* const buffer[]) {
   if (frameChannels < 1) return true;
   if (channels == 0 && !writeHeader(frameChannels)) return false;
-  uint32_t bits =
-      frame->header.bits_per_sample != 0 ? frame->header.bits_per_sample : bitsPerSample;
+  uint32_t bits = frameBits != 0 ? frameBits : bitsPerSample;
   // Channels beyond those written are dropped; a frame with fewer repeats its last one.
-  const FLAC__int32* sources[2] = {buffer[0], buffer[frameChannels > 1 ? 1 : 0]};
+  const int32_t* sources[2] = {buffer[0], buffer[frameChannels > 1 ? 1 : 0]};
   const int32_t count = channels;
-  const uint32_t blockSize = frame->header.blocksize;
 
   uint8_t piece[kPieceFrames * 2 * 2];
   for (uint32_t first = 0; first < blockSize; first += kPieceFrames) {
@@ -264,22 +265,25 @@ bool FlacToWav::writeFrame(const FLAC__Frame* frame, const FLAC__int32* const bu
   return true;
 }
 
-FLAC__StreamDecoderWriteStatus FlacToWav::WriteCallback(const FLAC__StreamDecoder*,
-                                                        const FLAC__Frame* frame,
-                                                        const FLAC__int32* const buffer[],
-                                                        void* client) {
+FLAC__StreamDecoderWriteStatus FlacToWav::Callbacks::Write(const FLAC__StreamDecoder*,
+                                                           const FLAC__Frame* frame,
+                                                           const FLAC__int32* const buffer[],
+                                                           void* client) {
   auto* self = static_cast<FlacToWav*>(client);
-  String text;
-  if (self->onProgress(frame->header.number.sample_number, self->totalSamples, text)) {
+  const int64_t sample = static_cast<int64_t>(frame->header.number.sample_number);
+  if (self->progress_ != nullptr &&
+      self->progress_->Report(sample, static_cast<int64_t>(self->totalSamples))) {
     self->addMessage("Aborted by the user.\r\n");
     return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
   }
-  return self->writeFrame(frame, buffer) ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
-                                         : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+  return self->writeFrame(static_cast<int32_t>(frame->header.channels), frame->header.blocksize,
+                          frame->header.bits_per_sample, buffer)
+             ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
+             : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
 }
 
-void FlacToWav::MetadataCallback(const FLAC__StreamDecoder* decoder,
-                                 const FLAC__StreamMetadata* metadata, void* client) {
+void FlacToWav::Callbacks::Metadata(const FLAC__StreamDecoder*,
+                                    const FLAC__StreamMetadata* metadata, void* client) {
   if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO) return;
   auto* self = static_cast<FlacToWav*>(client);
   const FLAC__StreamMetadata_StreamInfo& info = metadata->data.stream_info;
@@ -287,11 +291,11 @@ void FlacToWav::MetadataCallback(const FLAC__StreamDecoder* decoder,
   self->sampleRate = info.sample_rate;
   self->sourceChannels = info.channels;
   self->bitsPerSample = info.bits_per_sample;
-  self->onStreamInfo(decoder, metadata);
+  self->onStreamInfo({info.sample_rate, info.channels, info.bits_per_sample, info.total_samples});
 }
 
-void FlacToWav::ErrorCallback(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status,
-                              void* client) {
+void FlacToWav::Callbacks::Error(const FLAC__StreamDecoder*,
+                                 FLAC__StreamDecoderErrorStatus status, void* client) {
   auto* self = static_cast<FlacToWav*>(client);
   if (self->messages.tell() >= kMessageLimit) return;
   constexpr int kKnown = FLAC__STREAM_DECODER_ERROR_STATUS_BAD_METADATA;

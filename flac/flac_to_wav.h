@@ -1,10 +1,8 @@
 // FlacToWav: decodes a FLAC file with libFLAC into an intermediate WAV file of 16-bit PCM
 // beside it (a canonical 44-byte header, then interleaved little-endian samples), so that the
-// encoder can read it like any WAV source. Two overridable hooks report the stream's
-// properties and the progress of the decode, and can stop it.
+// encoder can read it like any WAV source. An overridable hook reports the stream's
+// properties; a progress sink passed to the decode follows it and can stop it.
 #pragma once
-
-#include <FLAC/stream_decoder.h>
 
 #include <cstdint>
 
@@ -13,6 +11,7 @@
 #include "files/streams.h"
 
 class DiskFile;
+class ProgressSink;
 
 // The size of the intermediate file's header.
 constexpr int32_t kWavHeaderBytes = 44;
@@ -25,6 +24,14 @@ int16_t ToSample16(int32_t value, uint32_t bitsPerSample);
 // The 44-byte header of the intermediate file: 16-bit PCM, dataBytes bytes of samples.
 void MakeWavHeader(uint8_t (&header)[kWavHeaderBytes], uint32_t channels, uint32_t sampleRate,
                    uint32_t dataBytes);
+
+// The properties a FLAC stream states in its information block.
+struct FlacStreamInfo {
+  uint32_t sampleRate = 0;
+  uint32_t channels = 0;
+  uint32_t bitsPerSample = 0;
+  uint64_t totalSamples = 0;  // samples per channel; 0 when the stream does not say
+};
 
 class FlacToWav {
  public:
@@ -39,9 +46,12 @@ class FlacToWav {
   // there is never touched: the intermediate file is then created as "NAME.1.wav",
   // "NAME.2.wav" and so on (NAME: the path without its extension), skipping avoid (a path
   // that must not become the intermediate file, such as the MP3 target; may be empty), and
-  // target receives the name used. On failure nothing of the intermediate file is left, and
-  // messages explains what libFLAC reported.
-  bool decode(const String& source, String& target, const String& avoid = String());
+  // target receives the name used. progress (may be null) gets the number of every decoded
+  // frame's first sample (from 0) of totalSamples before the frame is written; a stop it asks
+  // for fails the decode with "Aborted by the user." in messages. On failure nothing of the
+  // intermediate file is left, and messages explains what libFLAC reported.
+  bool decode(const String& source, String& target, const String& avoid = String(),
+              ProgressSink* progress = nullptr);
 
   // 8-bit text of decoder problems, each line ending in "\r\n".
   MemoryStream messages;
@@ -61,26 +71,18 @@ class FlacToWav {
   uint64_t dataBytes() const { return dataBytes_; }
 
  protected:
-  // Hook 1: called once, when the stream information block arrives, after the four stream
-  // fields were stored. The base version does nothing.
-  virtual void onStreamInfo(const FLAC__StreamDecoder* decoder,
-                            const FLAC__StreamMetadata* metadata);
-  // Hook 2: called before every decoded frame is written, with the number of the frame's first
-  // sample (from 0), totalSamples and an empty text. True asks to stop. The base version
-  // returns false.
-  virtual bool onProgress(uint64_t currentSample, uint64_t total, const String& text);
+  // Called once, when the stream information block arrives, after the four stream fields were
+  // stored. The base version does nothing.
+  virtual void onStreamInfo(const FlacStreamInfo& info);
 
  private:
-  static FLAC__StreamDecoderWriteStatus WriteCallback(const FLAC__StreamDecoder* decoder,
-                                                      const FLAC__Frame* frame,
-                                                      const FLAC__int32* const buffer[],
-                                                      void* client);
-  static void MetadataCallback(const FLAC__StreamDecoder* decoder,
-                               const FLAC__StreamMetadata* metadata, void* client);
-  static void ErrorCallback(const FLAC__StreamDecoder* decoder,
-                            FLAC__StreamDecoderErrorStatus status, void* client);
+  // libFLAC's callbacks, which reach the members below.
+  struct Callbacks;
 
-  bool writeFrame(const FLAC__Frame* frame, const FLAC__int32* const buffer[]);
+  // One decoded frame: blockSize samples of each of frameChannels channels of frameBits bits
+  // (0: the stream's depth).
+  bool writeFrame(int32_t frameChannels, uint32_t blockSize, uint32_t frameBits,
+                  const int32_t* const buffer[]);
   bool writeHeader(int32_t frameChannels);
   bool flushBuffer();
   bool createTarget(DiskFile& file, const String& source, String& target, const String& avoid);
@@ -88,6 +90,7 @@ class FlacToWav {
   void addMessage(const char* text);
 
   OutputStream* output = nullptr;  // the intermediate file while decode runs
+  ProgressSink* progress_ = nullptr;  // the decode's progress sink while decode runs
   DiskFile* file_ = nullptr;
   uint64_t dataBytes_ = 0;
   bool writeFailed_ = false;

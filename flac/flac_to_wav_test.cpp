@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/progress_sink.h"
 #include "files/path_text.h"
 #include "flac/same_place.h"
 #include "tests/flac_files.h"
@@ -34,8 +35,8 @@ int16_t Expected16(int32_t value, int bits) {
   return static_cast<int16_t>(std::min(32767.0, std::max(-32768.0, scaled)));
 }
 
-// A converter that records what its hooks were given.
-class RecordingFlacToWav : public FlacToWav {
+// A converter that records what its hook and its progress sink were given.
+class RecordingFlacToWav : public FlacToWav, public ProgressSink {
  public:
   struct Call {
     uint64_t sample;
@@ -47,23 +48,23 @@ class RecordingFlacToWav : public FlacToWav {
   uint32_t rateAtStreamInfo = 0;
   uint32_t channelsAtStreamInfo = 0;
   uint32_t bitsAtStreamInfo = 0;
-  bool metadataMatches = false;
-  int stopAtCall = -1;  // answer true at this call (0: the first)
+  bool infoMatches = false;  // the hook's struct holds the four stored stream fields
+  int stopAtCall = -1;       // answer true at this call (0: the first)
+
+  bool Report(int64_t sample, int64_t total) override {
+    calls.push_back({static_cast<uint64_t>(sample), static_cast<uint64_t>(total)});
+    return static_cast<int>(calls.size()) - 1 == stopAtCall;
+  }
 
  protected:
-  void onStreamInfo(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata) override {
+  void onStreamInfo(const FlacStreamInfo& info) override {
     ++streamInfoCalls;
     totalAtStreamInfo = totalSamples;
     rateAtStreamInfo = sampleRate;
     channelsAtStreamInfo = sourceChannels;
     bitsAtStreamInfo = bitsPerSample;
-    metadataMatches = metadata->type == FLAC__METADATA_TYPE_STREAMINFO &&
-                      metadata->data.stream_info.total_samples == totalSamples;
-  }
-  bool onProgress(uint64_t sample, uint64_t total, const String& text) override {
-    EXPECT_TRUE(text.IsEmpty());
-    calls.push_back({sample, total});
-    return static_cast<int>(calls.size()) - 1 == stopAtCall;
+    infoMatches = info.totalSamples == totalSamples && info.sampleRate == sampleRate &&
+                  info.channels == sourceChannels && info.bitsPerSample == bitsPerSample;
   }
 };
 
@@ -80,7 +81,7 @@ Decoded DecodeIn(const ScopedTempDir& dir, const std::string& flac, RecordingFla
   std::string source = dir.Write(name, flac);
   String target;
   Decoded result;
-  result.ok = converter.decode(PathText(source), target);
+  result.ok = converter.decode(PathText(source), target, String(), &converter);
   result.target = Utf8(target);
   result.wav = ScopedTempDir::Read(result.target);
   result.messages = Bytes(converter.messages.buffer());
@@ -266,7 +267,7 @@ TEST(FlacToWav, HooksSeeTheStreamAndEveryFrame) {
   Decoded result = DecodeIn(dir, FlacBytes(spec), converter);
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(converter.streamInfoCalls, 1);
-  EXPECT_TRUE(converter.metadataMatches);
+  EXPECT_TRUE(converter.infoMatches);
   EXPECT_EQ(converter.totalAtStreamInfo, 10000u);
   EXPECT_EQ(converter.rateAtStreamInfo, 22050u);
   EXPECT_EQ(converter.channelsAtStreamInfo, 2u);

@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/program_main.h"
+#include "core/progress_sink.h"
 #include "encoder/encoder_engine.h"
 #include "encoder/wave_source.h"
 #include "files/file_spec.h"
@@ -57,11 +58,9 @@ inline bool FlacToWavHolds(const std::string& folder, const uint8_t* data, size_
   // Stops a stream after 64 Ki samples (a quarter megabyte of output): a few bytes of
   // constant subframes can stand for millions of samples, and writing them would only slow
   // the fuzzer.
-  class Bounded : public FlacToWav {
-   protected:
-    bool onProgress(uint64_t currentSample, uint64_t, const String&) override {
-      return currentSample > (1u << 16);
-    }
+  class Bounded : public ProgressSink {
+   public:
+    bool Report(int64_t currentSample, int64_t) override { return currentSample > (1 << 16); }
   };
   const std::string source = folder + "/in.flac";
   const std::string intermediate = folder + "/in.wav";
@@ -71,9 +70,10 @@ inline bool FlacToWavHolds(const std::string& folder, const uint8_t* data, size_
   std::fclose(file);
   if (!written) return false;
 
-  Bounded converter;
+  FlacToWav converter;
+  Bounded bounded;
   String target;
-  bool decoded = converter.decode(PathFromUtf8(source.c_str()), target);
+  bool decoded = converter.decode(PathFromUtf8(source.c_str()), target, String(), &bounded);
   bool made = access(intermediate.c_str(), F_OK) == 0;
   unlink(intermediate.c_str());
   unlink(source.c_str());

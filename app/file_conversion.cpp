@@ -1,0 +1,131 @@
+#include "app/file_conversion.h"
+
+#include "analysis/target_details.h"
+#include "app/console.h"
+#include "core/size_text.h"
+#include "core/text_functions.h"
+#include "encoder/encoder_engine.h"
+#include "encoder/wave_source.h"
+#include "files/file_ops.h"
+#include "files/memory_stream.h"
+#include "flac/flac_to_wav.h"
+#include "platform/clock.h"
+#include "platform/stop_request.h"
+
+namespace {
+
+void ReportSource(const String& wavPath, const WaveFormat& format) {
+  WriteA("SOURCE DETAILS\r\n");
+  PrintW(u"       File: %s\r\n", wavPath.TextW());
+  PrintA("   Channels: %d\r\n", format.channels);
+  PrintA("Samples/sec: %d\r\n", format.samplesPerSec);
+  PrintA("  Bytes/sec: %d\r\n", format.avgBytesPerSec);
+  PrintA("Block align: %d\r\n", format.blockAlign);
+  PrintA("Bits/sample: %d\r\n", format.bitsPerSample);
+}
+
+// The analysis of the MP3 file (/ao).
+void ReportTarget(const String& targetPath) {
+  MemoryStream report;
+  WriteTargetDetails(targetPath, report);
+  WriteCountW(report.buffer().TextW(), report.buffer().CountW());
+}
+
+FileResult Ended(FileEnd end) {
+  FileResult result;
+  result.end = end;
+  return result;
+}
+
+}  // namespace
+
+String TargetPathOf(const String& sourcePath, const String& target) {
+  String targetPath = target;
+  EncoderEngine::NameTarget(sourcePath.TextW(), targetPath);
+  return targetPath;
+}
+
+FileConversion::FileConversion(EncoderEngine& engine, const String& source, const String& target,
+                               const BatchSettings& settings)
+    : engine_(engine),
+      settings_(settings),
+      source_(source),
+      targetPath_(TargetPathOf(source, target)),
+      wavPath_(source) {
+  if (IsFlacSource(source)) flac_.emplace(source);
+}
+
+FileResult FileConversion::Run(ConversionProgress& progress) {
+  if (flac_) {
+    // A FLAC source is decoded to an intermediate WAV file, which is then the WAV path.
+    switch (flac_->DecodeFor(targetPath_, progress)) {
+      case FlacStep::Decode::kDone:
+        wavPath_ = flac_->wavPath();
+        break;
+      case FlacStep::Decode::kRefused:
+        return FileResult();
+      case FlacStep::Decode::kFailed:
+        // A worker stopped by the batch ends as stopped, not as a broken file.
+        if (progress.StoppedByBatch()) {
+          WriteA("Aborted by the user.\r\n");
+          return Ended(FileEnd::kStopped);
+        }
+        FileResult result = Ended(FileEnd::kFatal);
+        result.fatalMessage = flac_->failure();
+        return result;
+    }
+  } else {
+    WriteLineW(source_.TextW());
+  }
+
+  WaveFormat format;
+  if (!QueryFormat(wavPath_.TextW(), format)) {
+    if (flac_) flac_->RemoveIntermediateFile();
+    // The query was cut short, not the file found bad.
+    if (StopRequested()) return Ended(FileEnd::kStopped);
+    WriteA("Failed to determine the source file's audio format.\r\n");
+    return FileResult();
+  }
+  if (settings_.reportSource) ReportSource(wavPath_, format);
+
+  uint32_t start = TickCount();
+  const int64_t wavSizeAtStart = FileSizeOf(wavPath_);
+  // A FLAC source's decode counted its samples once already.
+  const int64_t decoded = flac_ ? (wavSizeAtStart - kWavHeaderBytes) / format.blockAlign : 0;
+  // The MP3 is written under a temporary name and takes the target's place only once it is
+  // finished and tagged; on every other way out it is removed and an existing target stays.
+  TemporaryTarget output;
+  progress.BeginPass(decoded, format.blockAlign, 1);
+  int32_t result = engine_.EncodeFile(wavPath_.TextW(), targetPath_, output, &progress);
+  progress.EndPass();
+  // A stop request that cut the encode's chunk search short stops it as one during the
+  // encode does, though no target was created yet.
+  if (result != 0 && StopRequested()) result = EncodeError::kAborted;
+  if (result != 0) return EncodeFailed(result);
+  // The leading CR, spaces and CR wipe the last percentage from the line.
+  String duration = DurationTextA(TicksSince(start));
+  WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
+  if (flac_) flac_->CopyTags(output.path());
+  if (!output.Commit()) return EncodeFailed(EncodeError::kWriteTarget);
+  ReportSizes(wavSizeAtStart);
+  return FileResult();
+}
+
+FileResult FileConversion::EncodeFailed(int32_t result) {
+  PrintA("Failed, code %d: %s\r\n", result, EncoderEngine::ErrorName(result));
+  if (flac_) flac_->RemoveIntermediateFile();
+  return Ended(result == EncodeError::kAborted ? FileEnd::kStopped : FileEnd::kDone);
+}
+
+// A source that can no longer be measured (deleted meanwhile) counts with the size it had
+// when its encode began.
+void FileConversion::ReportSizes(int64_t wavSizeAtStart) {
+  int64_t wavSize = FileSizeOf(wavPath_);
+  if (wavSize < 0) wavSize = wavSizeAtStart;
+  int64_t mp3Size = FileSizeOf(targetPath_);
+  if (settings_.reportTarget) ReportTarget(targetPath_);
+  if (flac_) flac_->ReportSize(wavSize, settings_.keepIntermediate);
+  String size = SizeTextA(mp3Size);
+  PrintA("MP3 size: %s   Compression rate: %.0f%%\r\n", size.TextA(),
+         CompressionRate(wavSize, mp3Size));
+}

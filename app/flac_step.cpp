@@ -1,0 +1,101 @@
+#include "app/flac_step.h"
+
+#include "app/console.h"
+#include "core/size_text.h"
+#include "encoder/encoder_engine.h"
+#include "files/file_error.h"
+#include "files/file_ops.h"
+#include "files/path.h"
+#include "flac/flac_to_wav.h"
+#include "flac/same_place.h"
+#include "flac/tag_transfer.h"
+#include "platform/clock.h"
+
+namespace {
+
+// The decode reaches the file's progress at most this often.
+constexpr uint32_t kDecodeIntervalMs = 250;
+
+// The converter with the console's stream lines.
+class ConsoleFlacToWav : public FlacToWav {
+ protected:
+  void onStreamInfo(const FlacStreamInfo& info) override {
+    PrintA("    Sample rate: %u Hz\r\n", info.sampleRate);
+    PrintA("       Channels: %u\r\n", info.channels);
+    PrintA("Bits per sample: %u\r\n", info.bitsPerSample);
+    PrintA("  Total samples: %llu\r\n", static_cast<unsigned long long>(info.totalSamples));
+    if (info.sampleRate != 0) {
+      uint64_t seconds = info.totalSamples / info.sampleRate;
+      PrintA("       Duration: %d:%02d\r\n", static_cast<int>(seconds / 60),
+             static_cast<int>(seconds % 60));
+    }
+  }
+};
+
+}  // namespace
+
+bool IsFlacSource(const String& path) {
+  return HasExtension(path, u"flac");
+}
+
+bool FlacDecodeProgress::Report(int64_t sample, int64_t total) {
+  uint32_t now = TickCount();
+  if (lastTick_ != 0 && TickDistance(lastTick_, now) < kDecodeIntervalMs) return false;
+  lastTick_ = now;
+  // A stream may hold more samples than it states; the percentage then stops at 100.
+  int64_t done = total != 0 && sample > total ? total : sample;
+  return to_.Report(done, total);
+}
+
+FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgress& progress) {
+  uint32_t start = TickCount();
+  WriteListW(u"Decoding FLAC ", flacPath_.TextW(), u"\r\n", nullptr);
+
+  // The MP3 must not replace the FLAC source, nor take the intermediate file's own name
+  // (where an existing file must stay untouched).
+  String intermediate = flacPath_;
+  ChangeExtension(intermediate, u"wav");
+  if (IsSamePlace(targetPath, flacPath_) || IsSamePlace(targetPath, intermediate)) {
+    PrintA("Failed, code %d: %s\r\n", static_cast<int>(EncodeError::kCreateTarget),
+           EncoderEngine::ErrorName(EncodeError::kCreateTarget));
+    return Decode::kRefused;
+  }
+
+  ConsoleFlacToWav converter;
+  FlacDecodeProgress decodeProgress(progress);
+  String wavPath;
+  // The samples are counted twice: decoded here, then encoded.
+  progress.BeginPass(0, 1, 2);
+  bool decoded = converter.decode(flacPath_, wavPath, targetPath, &decodeProgress);
+  progress.EndPass();
+  if (!decoded) {
+    // The converter has removed what it wrote; the rest of the list is not converted.
+    failure_.AssignA("Failed to decode FLAC.\r\n");
+    failure_.AppendA(converter.messages.buffer().TextA(), converter.messages.size());
+    return Decode::kFailed;
+  }
+  String duration = DurationTextA(TicksSince(start));
+  PrintA("FLAC decode successful.  %s\r\n", duration.TextA());
+  flacSize_ = FileSizeOf(flacPath_);
+  wavPath_.MoveFrom(wavPath);
+  return Decode::kDone;
+}
+
+void FlacStep::RemoveIntermediateFile() const {
+  if (!wavPath_.IsEmpty()) RemoveFile(wavPath_, 0);
+}
+
+void FlacStep::CopyTags(const String& mp3Path) const {
+  if (!::CopyTags(flacPath_, mp3Path)) WriteA("Failed to copy meta tags.\r\n");
+}
+
+void FlacStep::ReportSize(int64_t wavSize, bool keepIntermediate) const {
+  String size = SizeTextA(flacSize_);
+  PrintA("FLAC size:  %s   Compression rate: %.0f%%\r\n", size.TextA(),
+         CompressionRate(wavSize, flacSize_));
+  if (keepIntermediate) return;
+  if (!RemoveFile(wavPath_, 0)) {
+    String reason = SystemErrorText();
+    WriteListA("Failed to delete intermediate file: ", reason.TextA(), "\r\n", nullptr);
+  }
+}

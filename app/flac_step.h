@@ -1,0 +1,62 @@
+// The FLAC part of a file's conversion: decoding the FLAC source into an intermediate WAV file
+// with the stream lines and the progress, the tag copy after the encode, the FLAC size line and
+// the removal of the intermediate file. A WAV source has no FLAC part.
+#pragma once
+
+#include <cstdint>
+
+#include "app/conversion_progress.h"
+#include "core/string.h"
+
+// True when path names a FLAC source (the extension "flac" in any letter case).
+bool IsFlacSource(const String& path);
+
+// The decode's progress on its way to the file's progress: passed on at most every 250
+// milliseconds (on top of the printer's own throttle), with a sample number past the stated
+// total shown as the total.
+class FlacDecodeProgress : public ProgressSink {
+ public:
+  explicit FlacDecodeProgress(ProgressSink& to) : to_(to) {}
+  bool Report(int64_t sample, int64_t total) override;
+  // The tick of the latest call passed on; 0 before the first.
+  uint32_t lastTick() const { return lastTick_; }
+
+ private:
+  ProgressSink& to_;
+  uint32_t lastTick_ = 0;
+};
+
+class FlacStep {
+ public:
+  enum class Decode {
+    kDone,     // the intermediate file is written
+    kRefused,  // the target is the FLAC source or the intermediate file's name (line written)
+    kFailed,   // the decode failed; failure() holds the text that ends the process
+  };
+
+  explicit FlacStep(const String& flacPath) : flacPath_(flacPath) {}
+
+  // Writes "Decoding FLAC" and the path, refuses a target that is the FLAC source or the
+  // intermediate file's name (the failure line of code 6, nothing written), decodes with the
+  // stream lines and the progress, and writes the success line. A failed decode leaves no
+  // intermediate file; failure() is then "Failed to decode FLAC." and the converter's messages.
+  Decode DecodeFor(const String& targetPath, ConversionProgress& progress);
+
+  const String& wavPath() const { return wavPath_; }
+  const String& failure() const { return failure_; }
+
+  // After a failed encode: removes the intermediate file, whatever /kif says.
+  void RemoveIntermediateFile() const;
+  // After a successful encode: the FLAC file's tags into the MP3 file mp3Path; a failure is
+  // reported with "Failed to copy meta tags.".
+  void CopyTags(const String& mp3Path) const;
+  // The FLAC size line against the intermediate file's size wavSize, then the removal of the
+  // intermediate file unless keepIntermediate (/kif).
+  void ReportSize(int64_t wavSize, bool keepIntermediate) const;
+
+ private:
+  String flacPath_;
+  String wavPath_;        // the intermediate WAV file, once decoded
+  int64_t flacSize_ = 0;  // the FLAC source's size in bytes
+  String failure_;
+};
