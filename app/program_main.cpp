@@ -81,14 +81,8 @@ int32_t JobCount(const CommandOptions& options) {
 }
 
 void PrintUsage() {
-  String rates;
-  for (int32_t i = 0; int32_t rate = SampleRateAt(i); ++i) {
-    if (i > 0) rates.AppendA(", ", 2);
-    rates.AppendIntA(rate);
-  }
-  // The switch lines hold the placeholders, filled in the order of the usage text.
   String usage = UsageText();
-  PrintWrappedA(usage.TextA(), 0, 128, 320, rates.TextA(), 0, 0);
+  WriteWrappedA(usage.TextA());
 }
 
 void ShowUsage() {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "app/command_line.h"
-#include "app/program_main.h"
 #include "core/fatal.h"
+#include "encoder/encoder_settings.h"
 
 namespace {
 
@@ -38,7 +38,25 @@ struct SwitchRow {
   Kind value;
   void (*apply)(CommandOptions& options, const SwitchValue& value);
   const char* usage;  // its line of the usage text after the name; nullptr: not listed
+  // The value the line's "%s" shows (a default, the accepted values); null: the line has none.
+  String (*shown)() = nullptr;
 };
+
+// What the usage lines show: the encoder's defaults and its accepted sample rates.
+String Number(int32_t value) {
+  String text;
+  text.AppendIntA(value);
+  return text;
+}
+
+String SampleRates() {
+  String rates;
+  for (int32_t i = 0; int32_t rate = SampleRateAt(i); ++i) {
+    if (i > 0) rates.AppendA(", ", 2);
+    rates.AppendIntA(rate);
+  }
+  return rates;
+}
 
 // Rows are tried in this order, and most match by prefix: /quality5 is /q with the value
 // "uality5" and /srate is /sr with the value "ate". /j comes first so that no later row can
@@ -61,14 +79,15 @@ const SwitchRow kSwitchTable[] = {
      "Display a report on the output file."},
     {u"sr", Match::kPrefix, Kind::kInteger,
      [](CommandOptions& o, const SwitchValue& v) { o.sampleRate = v.first; },
-     "Overrides the sample rate of the source file (%s)."},
+     "Overrides the sample rate of the source file (%s).", SampleRates},
     {u"cbr", Match::kPrefix, Kind::kInteger,
      [](CommandOptions& o, const SwitchValue& v) {
        o.cbrBitRate = v.first;
        o.bitRateMode = 0;
      },
      "The Constant Bit Rate (CBR) mode is used.  This must be followed by the bit rate.  This "
-     "is the default (320)."},
+     "is the default (%s).",
+     [] { return Number(EncoderSettings().cbrBitRate); }},
     {u"crc", Match::kPrefix, Kind::kIgnored,
      [](CommandOptions& o, const SwitchValue&) { o.crcSwitch = true; },
      "Generate a CRC for each frame."},
@@ -87,13 +106,21 @@ const SwitchRow kSwitchTable[] = {
        o.maxBitRate = v.second;
      },
      "Sets the VBR bit rate range: the first number is the minimum and the second is the "
-     "maximum.  Defaults to %d,%d."},
+     "maximum.  Defaults to %s.",
+     [] {
+       String range = Number(EncoderSettings().minBitRate);
+       range.AppendA(",", 1);
+       range.AppendIntA(EncoderSettings().maxBitRate);
+       return range;
+     }},
     {u"q", Match::kPrefix, Kind::kInteger,
      [](CommandOptions& o, const SwitchValue& v) { o.quality = v.first; },
-     "Set the overall quality level (0=best 9=worst).  Defaults to %d."},
+     "Set the overall quality level (0=best 9=worst).  Defaults to %s.",
+     [] { return Number(EncoderSettings().quality); }},
     {u"vq", Match::kPrefix, Kind::kInteger,
      [](CommandOptions& o, const SwitchValue& v) { o.vbrQuality = v.first; },
-     "Sets the VBR quality (0=best 9=worst).  Defaults to %d."},
+     "Sets the VBR quality (0=best 9=worst).  Defaults to %s.",
+     [] { return Number(EncoderSettings().vbrQuality); }},
     {u"mono", Match::kWholeName, Kind::kNone,
      [](CommandOptions& o, const SwitchValue&) { o.channelMode = 3; },
      "Use only a single channel instead of separate left/right channels."},
@@ -106,7 +133,8 @@ const SwitchRow kSwitchTable[] = {
     {u"strict", Match::kPrefix, Kind::kZeroOrOne,
      [](CommandOptions& o, const SwitchValue& v) { o.strictIso = v.first != 0; },
      "Enforce strict ISO compatibility for old players (0 to disable, 1 to enable).  Defaults "
-     "to %d."},
+     "to %s.",
+     [] { return Number(EncoderSettings().strictIso ? 1 : 0); }},
     {u"?", Match::kExact, Kind::kNone,
      [](CommandOptions& o, const SwitchValue&) { o.showUsage = true; }, nullptr},
 };
@@ -212,8 +240,13 @@ String UsageText() {
       "\r\n"
       "Switches:\r\n");
   for (int32_t i = 0; i < count; ++i) {
+    String line;
+    if (listed[i]->shown != nullptr)
+      line.AppendFormatA(listed[i]->usage, listed[i]->shown().TextA());
+    else
+      line.AppendA(listed[i]->usage);
     // Switch names are padded to a column of eight characters.
-    text.AppendFormatA("/%-7ls%s\r\n", listed[i]->name, listed[i]->usage);
+    text.AppendFormatA("/%-7ls%s\r\n", listed[i]->name, line.TextA());
   }
   return text;
 }
