@@ -11,12 +11,15 @@ scripts/install-deps.sh
 status=0
 
 # Runs a test binary as two shards side by side, one per core, each in its own process; prints
-# both outputs once both have ended and fails when either shard fails.
+# both outputs once both have ended and fails when either shard fails. A command started with &
+# in a script has SIGINT and SIGQUIT ignored, which the korven processes of the stop tests would
+# keep; env gives them back their default action.
 run_shards() {
   local logs pids=() result=0
   logs=$(mktemp -d)
   for shard in 0 1; do
-    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard "$@" >"$logs/$shard" 2>&1 &
+    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard env --default-signal=SIGINT,SIGQUIT "$@" \
+      >"$logs/$shard" 2>&1 &
     pids+=($!)
   done
   for shard in 0 1; do
