@@ -62,10 +62,6 @@ TEST(ConsoleProgress, PrintsTruncatedPercentOnlyWhenDue) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "33%\r66%\r100%\r");
 }
 
-std::string Normalize(const std::string& out) {
-  return NormalizeBatchOutput(out);
-}
-
 // The size text and rate the closing line shows, computed here the slow way.
 std::string SizeLine(double wavSize, const std::string& mp3) {
   double mp3Size = static_cast<double>(fs::file_size(mp3));
@@ -87,7 +83,7 @@ TEST(RunBatch, ConvertsOneFileBesideItsSource) {
   std::string wav = dir.Write("a.wav", WavBytes({}));
   KorvenResult result = RunKorven({"/nologo", "a.wav"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(Normalize(result.out), Converted(wav, dir.File("a.mp3")));
+  EXPECT_EQ(NormalizeBatchOutput(result.out), Converted(wav, dir.File("a.mp3")));
   EXPECT_TRUE(LooksLikeMp3(dir.File("a.mp3")));
   // The first percentage is always printed; later ones only every 200 ms.
   EXPECT_NE(result.out.find("%\r"), std::string::npos);
@@ -110,7 +106,7 @@ TEST(RunBatch, SourceReportShowsTheFormatRecord) {
                          "Block align: 1\r\nBits/sample: 8\r\n"
                          "\r    \rMP3 encode successful.  T\r\n" +
                          SizeLine(mono8, dir.File("m.mp3"));
-  EXPECT_EQ(Normalize(result.out), expected);
+  EXPECT_EQ(NormalizeBatchOutput(result.out), expected);
 }
 
 // The target report of an MP3 file, as UTF-8 text.
@@ -128,7 +124,7 @@ TEST(RunBatch, TargetReportComesAfterTheEncodeAndBeforeTheSizeLine) {
   KorvenResult result = RunKorven({"/nologo", "/ao", "a.wav"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
   const std::string report = TargetDetails(dir.File("a.mp3"));
-  EXPECT_EQ(Normalize(result.out), wav + "\r\n\r    \rMP3 encode successful.  T\r\n" + report +
+  EXPECT_EQ(NormalizeBatchOutput(result.out), wav + "\r\n\r    \rMP3 encode successful.  T\r\n" + report +
                                        SizeLine(wav, dir.File("a.mp3")));
   // The default encode: constant 320 kbps, every frame whole and CRC-protected, an Info frame.
   for (const char* line :
@@ -172,7 +168,7 @@ TEST(RunBatch, ProblemsLeadToTheQuestion) {
     EXPECT_EQ(result.exitCode, 0);
     std::string problems = "The file \"" + dir.File("missing.wav") + "\" does not exist.\r\n";
     if (row.converts) {
-      EXPECT_EQ(Normalize(result.out),
+      EXPECT_EQ(NormalizeBatchOutput(result.out),
                 problems + question + "\r\n\r\n" + Converted(wav, dir.File("a.mp3")));
     } else {
       EXPECT_EQ(result.out, problems + question);
@@ -197,7 +193,7 @@ TEST(RunBatch, FailedFilesDoNotStopTheBatch) {
   dir.Write("d.mp3", "d");
   KorvenResult result = RunKorven({"/nologo", "*.wav"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(Normalize(result.out),
+  EXPECT_EQ(NormalizeBatchOutput(result.out),
             Converted(a, dir.File("a.mp3")) + "\r\n" + b +
                 "\r\nFailed to determine the source file's audio format.\r\n\r\n" + c +
                 "\r\nFailed, code 5: The source file does not contain audio data\r\n\r\n" + d +
@@ -244,7 +240,7 @@ TEST(RunBatch, OneTargetForSeveralFilesResolvesAgainstEachSource) {
   EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
   std::string tail =
       c + "\r\n\r    \rMP3 encode successful.  T\r\n" + SizeLine(c, dir.File("out.mp3"));
-  std::string out = Normalize(result.out);
+  std::string out = NormalizeBatchOutput(result.out);
   EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail);
 }
 
@@ -261,7 +257,7 @@ TEST(RunBatch, NamesThatAreNotUtf8KeepTheirBytes) {
   std::string shown = dir.File("caf\xC3\xA9.wav");
   KorvenResult named = RunKorven({"/nologo", "caf\xE9.wav"}, "", dir.path());
   EXPECT_EQ(named.exitCode, 0);
-  EXPECT_EQ(Normalize(named.out), shown + "\r\n\r    \rMP3 encode successful.  T\r\n" +
+  EXPECT_EQ(NormalizeBatchOutput(named.out), shown + "\r\n\r    \rMP3 encode successful.  T\r\n" +
                                       SizeLine(cafe, dir.File("caf\xE9.mp3")));
   EXPECT_TRUE(HasInfoFrame(dir.File("caf\xE9.mp3")));
 
@@ -297,15 +293,9 @@ TEST(RunBatch, StopSignalAbortsTheRunAndRemovesThePartialTarget) {
     process.Signal(sig);
     KorvenResult result = process.Finish();
     EXPECT_EQ(result.exitCode, 254);
-    EXPECT_EQ(Normalize(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
+    EXPECT_EQ(NormalizeBatchOutput(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) EXPECT_FALSE(fs::exists(dir.File(name)));
   }
-}
-
-// The text after the banner's lines.
-std::string AfterBanner(const std::string& out) {
-  const size_t end = out.find("\r\n\r\n");
-  return end == std::string::npos ? "no banner: " + out : out.substr(end + 4);
 }
 
 TEST(RunBatch, StopRequestInEachPhaseEndsTheRunWithNothingLeft) {
@@ -375,7 +365,7 @@ TEST(RunBatch, CtrlZRestoresTheTerminalAndKeyModeReturns) {
   process.Write("\x1b");
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(Normalize(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
+  EXPECT_EQ(NormalizeBatchOutput(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
   EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
   EXPECT_TRUE(process.LineMode());
 }
@@ -391,7 +381,7 @@ TEST(RunBatch, SizeLineOfASourceDeletedDuringItsEncode) {
   fs::remove(a);
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(Normalize(result.out),
+  EXPECT_EQ(NormalizeBatchOutput(result.out),
             a + "\r\n\r    \rMP3 encode successful.  T\r\n" + SizeLine(size, dir.File("a.mp3")));
 }
 
@@ -405,7 +395,7 @@ TEST(RunBatch, TerminalAnswersTheQuestionAndEscapeStops) {
   process.Write("\x1b");
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(Normalize(result.out), "The file \"" + dir.File("b.wav") +
+  EXPECT_EQ(NormalizeBatchOutput(result.out), "The file \"" + dir.File("b.wav") +
                                        "\" does not exist.\r\n\r\nDo you wish to proceed anyway "
                                        "(Y/N)?\r\n\r\n" +
                                        a + "\r\nFailed, code 1: Aborted by the user\r\n");

@@ -26,10 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Normalize(const std::string& out) {
-  return NormalizeBatchOutput(out);
-}
-
 struct Stream {
   int rate = 44100;
   int channels = 2;
@@ -116,7 +112,7 @@ TEST(FlacSource, ConvertsWithStreamLinesPercentagesTagsAndSizes) {
   KorvenResult result = RunKorven({"/nologo", "a.flac"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
   Stream stream{.total = 88200};
-  EXPECT_EQ(Normalize(result.out), Converted(flac, stream, dir.File("a.mp3")));
+  EXPECT_EQ(NormalizeBatchOutput(result.out), Converted(flac, stream, dir.File("a.mp3")));
   // The first decode percentage comes right after the stream lines.
   EXPECT_NE(result.out.find("Duration: 0:02\r\n0%\r"), std::string::npos) << result.out;
   EXPECT_TRUE(LooksLikeMp3(dir.File("a.mp3")));
@@ -130,7 +126,7 @@ TEST(FlacSource, TargetReportShowsTheCopiedTagsBeforeTheSizeLines) {
   std::string flac = dir.Write("a.flac", FlacBytes({.frames = 44100, .comments = kAllSeven}));
   KorvenResult result = RunKorven({"/nologo", "/ao", "a.flac"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
-  const std::string out = Normalize(result.out);
+  const std::string out = NormalizeBatchOutput(result.out);
   const std::string head = Decoded(flac, Stream{}) + "\r\nTARGET DETAILS\r\n";
   const std::string tail = SizeLines(flac, 44 + 44100 * 4, dir.File("a.mp3"));
   ASSERT_GT(out.size(), head.size() + tail.size());
@@ -146,15 +142,15 @@ TEST(FlacSource, TargetReportShowsTheCopiedTagsBeforeTheSizeLines) {
 TEST(FlacSource, KeepIntermediateFileHoldsTheSamplesByteForByte) {
   ScopedTempDir dir;
   // 24-bit: silence, positive and negative full scale, one second each.
-  FlacSpec spec{.bitsPerSample = 24, .frames = 44100 * 3};
-  spec.sample = [](int, int64_t index) {
+  FlacShape shape{.bitsPerSample = 24, .frames = 44100 * 3};
+  shape.sample = [](int, int64_t index) {
     return index < 44100 ? 0 : index < 88200 ? 8388607 : -8388608;
   };
-  std::string flac = dir.Write("a.flac", FlacBytes(spec));
+  std::string flac = dir.Write("a.flac", FlacBytes(shape));
   KorvenResult result = RunKorven({"/nologo", "/kif", "a.flac"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
   Stream stream{.bits = 24, .total = 44100 * 3};
-  EXPECT_EQ(Normalize(result.out), Converted(flac, stream, dir.File("a.mp3")));
+  EXPECT_EQ(NormalizeBatchOutput(result.out), Converted(flac, stream, dir.File("a.mp3")));
   std::vector<int16_t> samples;
   for (int16_t value : {0, 32767, -32768}) samples.insert(samples.end(), 44100 * 2, value);
   EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")),
@@ -170,9 +166,9 @@ TEST(FlacSource, DepthsAndChannelCounts) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.channels) + " channels, " + std::to_string(row.bits) + " bits");
     ScopedTempDir dir;
-    FlacSpec spec{
+    FlacShape shape{
         .channels = row.channels, .sampleRate = 32000, .bitsPerSample = row.bits, .frames = 32000};
-    std::string flac = dir.Write("a.flac", FlacBytes(spec));
+    std::string flac = dir.Write("a.flac", FlacBytes(shape));
     KorvenResult result = RunKorven({"/nologo", "/kif", "/ai", "a.flac"}, "", dir.path());
     EXPECT_EQ(result.exitCode, 0);
     int written = std::min(row.channels, 2);
@@ -187,11 +183,11 @@ TEST(FlacSource, DepthsAndChannelCounts) {
                            "FLAC decode successful.  T\r\n" + report +
                            "\r    \rMP3 encode successful.  T\r\n" +
                            SizeLines(flac, 44 + 32000 * written * 2, dir.File("a.mp3"));
-    EXPECT_EQ(Normalize(result.out), expected);
+    EXPECT_EQ(NormalizeBatchOutput(result.out), expected);
     std::vector<int16_t> samples;
-    for (int64_t i = 0; i < spec.frames; ++i)
+    for (int64_t i = 0; i < shape.frames; ++i)
       for (int c = 0; c < written; ++c) {
-        double v = std::ldexp(static_cast<double>(SpecSample(spec, c, i)), 16 - row.bits);
+        double v = std::ldexp(static_cast<double>(ShapeSample(shape, c, i)), 16 - row.bits);
         samples.push_back(static_cast<int16_t>(std::clamp(std::round(v), -32768.0, 32767.0)));
       }
     EXPECT_EQ(ScopedTempDir::Read(wav),
@@ -209,7 +205,7 @@ TEST(FlacSource, StreamWithoutTotalShowsNoPercentageAndGetsAFullHeader) {
       result.out.find("  Total samples: 0\r\n       Duration: 0:00\r\nFLAC decode successful."),
       std::string::npos)
       << result.out;
-  EXPECT_EQ(Normalize(result.out),
+  EXPECT_EQ(NormalizeBatchOutput(result.out),
             Decoded(flac, stream) + SizeLines(flac, 44 + 66150 * 4, dir.File("a.mp3")));
   std::string wav = ScopedTempDir::Read(dir.File("a.wav"));
   EXPECT_EQ(wav.substr(0, 44), WavHeaderBytes(2, 44100, 66150 * 4));
@@ -241,7 +237,7 @@ TEST(FlacSource, ExtensionInAnyLetterCase) {
   std::string flac = dir.Write("A.FLAC", FlacBytes({.frames = 22050}));
   KorvenResult result = RunKorven({"/nologo", "A.FLAC"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(Normalize(result.out), Converted(flac, {.total = 22050}, dir.File("A.mp3")));
+  EXPECT_EQ(NormalizeBatchOutput(result.out), Converted(flac, {.total = 22050}, dir.File("A.mp3")));
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"A.FLAC", "A.mp3"}));
 }
 
@@ -256,7 +252,7 @@ TEST(FlacSource, ExistingIntermediateNameIsNeverTouched) {
     if (keep) args.insert(args.begin() + 1, "/kif");
     KorvenResult result = RunKorven(args, "", dir.path());
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(Normalize(result.out), Converted(flac, {.total = 22050}, dir.File("a.mp3")));
+    EXPECT_EQ(NormalizeBatchOutput(result.out), Converted(flac, {.total = 22050}, dir.File("a.mp3")));
     EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")), mine);
     std::vector<std::string> expected = {"a.flac", "a.mp3", "a.wav"};
     if (keep) expected.insert(expected.begin(), "a.1.wav");
@@ -272,7 +268,7 @@ TEST(FlacSource, NoCommentBlockCopiesEmptyFields) {
   std::string flac = dir.Write("a.flac", FlacBytes({.frames = 22050, .commentBlock = false}));
   KorvenResult result = RunKorven({"/nologo", "a.flac"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(Normalize(result.out), Converted(flac, {.total = 22050}, dir.File("a.mp3")));
+  EXPECT_EQ(NormalizeBatchOutput(result.out), Converted(flac, {.total = 22050}, dir.File("a.mp3")));
   EXPECT_EQ(ReadBasicTags(dir.File("a.mp3")), BasicTagValues{.present = true});
 }
 
@@ -291,7 +287,7 @@ TEST(FlacSource, TagsThatCannotBeSavedAreReportedAndTheFileStillCounts) {
   KorvenProcess process(args, KorvenProcess::Mode::kPipes, dir.path(), "/bin/sh");
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(Normalize(result.out), Decoded(flac, {.total = 22050}) +
+  EXPECT_EQ(NormalizeBatchOutput(result.out), Decoded(flac, {.total = 22050}) +
                                        "Failed to copy meta tags.\r\n" +
                                        SizeLines(flac, 44 + 22050 * 4, dir.File("a.mp3")));
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3"}));
@@ -307,7 +303,7 @@ TEST(FlacSource, FailedEncodeRemovesTheIntermediateFileEvenWithKif) {
   std::string b = dir.Write("y/b.flac", FlacBytes({.frames = 22050}));
   KorvenResult result = RunKorven({"/nologo", "/kif", a + ";" + b, "out/o.mp3"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(Normalize(result.out),
+  EXPECT_EQ(NormalizeBatchOutput(result.out),
             "Decoding FLAC " + a + "\r\n" + StreamLines({.total = 22050}) +
                 "FLAC decode successful.  T\r\nFailed, code 6: Failed to create the target "
                 "file\r\n\r\n" +
@@ -346,7 +342,7 @@ TEST(FlacSource, TargetLinkedToTheIntermediateNameIsRefusedByTheEncode) {
   fs::create_symlink(dir.File("a.wav"), dir.File("t.mp3"));
   KorvenResult result = RunKorven({"/nologo", "/kif", "a.flac", "t.mp3"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(Normalize(result.out), "Decoding FLAC " + flac + "\r\n" +
+  EXPECT_EQ(NormalizeBatchOutput(result.out), "Decoding FLAC " + flac + "\r\n" +
                                        StreamLines({.total = 22050}) +
                                        "FLAC decode successful.  T\r\nFailed, code 6: Failed to "
                                        "create the target file\r\n");
@@ -388,7 +384,7 @@ TEST(FlacSource, DamagedStreamIsDecodedAsLibFlacRecoversIt) {
   std::string flac = dir.Write("a.flac", bytes);
   KorvenResult result = RunKorven({"/nologo", "a.flac"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(Normalize(result.out), Converted(flac, {.total = 44100}, dir.File("a.mp3")));
+  EXPECT_EQ(NormalizeBatchOutput(result.out), Converted(flac, {.total = 44100}, dir.File("a.mp3")));
 }
 
 // A batch of the long FLAC file (linked into dir) and a WAV file after it.
@@ -411,7 +407,7 @@ TEST(FlacSource, EscapeDuringTheDecodeEndsTheProcess) {
   process.Write("\x1b");
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(Normalize(result.out), AbortedOutput(dir));
+  EXPECT_EQ(NormalizeBatchOutput(result.out), AbortedOutput(dir));
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
   EXPECT_TRUE(process.LineMode());
 }
@@ -425,7 +421,7 @@ TEST(FlacSource, StopSignalDuringTheDecodeEndsTheProcess) {
     process.Signal(sig);
     KorvenResult result = process.Finish();
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(Normalize(result.out), AbortedOutput(dir));
+    EXPECT_EQ(NormalizeBatchOutput(result.out), AbortedOutput(dir));
     EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
   }
 }
@@ -437,7 +433,7 @@ TEST(FlacSource, CtrlCOnTheTerminalDuringTheDecodeRestoresIt) {
   process.Write("\x03");  // the terminal's interrupt character: SIGINT
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(Normalize(result.out), AbortedOutput(dir));
+  EXPECT_EQ(NormalizeBatchOutput(result.out), AbortedOutput(dir));
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
   EXPECT_TRUE(process.LineMode());
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/batch_output.h"
 #include "tests/flac_files.h"
 #include "tests/korven_process.h"
 #include "tests/temp_dir.h"
@@ -17,14 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The output without what differs from run to run: the percentages (with the spaces that wipe
-// the batch's percentage before a block) and the durations.
-std::string Normalize(const std::string& out) {
-  static const std::regex percent(R"((\d+%\r)+(    \r)?)");
-  static const std::regex duration(R"((successful\.  )[^\r\n]+\r\n)");
-  return std::regex_replace(std::regex_replace(out, percent, ""), duration, "$1T\r\n");
-}
 
 // Every file of the folder (and its subfolders) by relative name, with its content.
 std::map<std::string, std::string> Files(const ScopedTempDir& dir) {
@@ -68,7 +61,7 @@ void ExpectSameAsOneAtATime(const ScopedTempDir& dir, std::vector<std::string> a
   args.insert(args.begin(), jobs);
   KorvenResult parallel = RunKorven(args, "", dir.path());
   EXPECT_EQ(parallel.exitCode, single.exitCode);
-  EXPECT_EQ(Normalize(parallel.out), Normalize(single.out));
+  EXPECT_EQ(NormalizeBatchOutput(parallel.out), NormalizeBatchOutput(single.out));
   EXPECT_TRUE(Files(dir) == singleFiles) << "the files differ after " << jobs;
 }
 

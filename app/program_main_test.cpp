@@ -9,6 +9,7 @@
 
 #include "app/batch_run.h"
 #include "encoder/encoder_engine.h"
+#include "tests/batch_output.h"
 #include "tests/korven_process.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
@@ -70,19 +71,6 @@ TEST(ProgramMain, CollectsSwitchesInTableOrder) {
     row.expect(expected);
     EXPECT_EQ(Describe(actual), Describe(expected));
   }
-}
-
-const std::regex kBannerLine(
-    R"(KORVEN\.EXE 2\.1 - MP3 Encoder \(LAME \d+\.\d{2,}\) - \S+\r\n[^\r\n]+\r\n\r\n)");
-
-// Splits the banner off the output; fails the test when it is not there.
-std::string AfterBanner(const std::string& out) {
-  std::smatch match;
-  if (!std::regex_search(out, match, kBannerLine) || match.position(0) != 0) {
-    ADD_FAILURE() << "no banner at the start of: " << out;
-    return out;
-  }
-  return out.substr(match.length(0));
 }
 
 const char kUsage[] =

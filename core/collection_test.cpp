@@ -9,6 +9,7 @@
 
 #include "core/list.h"
 #include "core/vector.h"
+#include "tests/collection_text.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ C Make(const char* letters) {
   C c;
   for (const char* p = letters; *p; p++) c.AddCopy(std::string(1, *p));
   return c;
-}
-
-std::string Join(const Collection<std::string>& c) {
-  std::string s;
-  IterationPosition pos;
-  for (std::string* e = c.Begin(pos); e; e = c.Next(pos)) s += *e;
-  return s;
 }
 
 // The walks every container kind offers through the common interface.

@@ -9,6 +9,7 @@
 
 #include "core/list.h"
 #include "core/string.h"
+#include "tests/collection_text.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ Letters Make(const char* letters) {
   Letters v;
   for (const char* p = letters; *p; p++) v.AddCopy(std::string(1, *p));
   return v;
-}
-
-std::string Join(const Collection<std::string>& c) {
-  std::string s;
-  IterationPosition pos;
-  c.Rewind(pos);
-  while (std::string* e = c.Next(pos)) s += e->empty() ? "_" : *e;
-  return s;
 }
 
 struct Layout {

@@ -105,47 +105,50 @@ TEST(LameConfig, ExplicitResampleRateIsUsed) {
   for (const Frame& frame : produced.frames) ASSERT_EQ(frame.sampleRate, 32000);
 }
 
-TEST(LameConfig, VbrVariesWithinItsRange) {
-  BE_CONFIG config = DefaultConfig(44100);
-  auto& c = config.format.LHV1;
-  c.bEnableVBR = 1;
-  c.nVbrMethod = VBR_METHOD_MTRH;
-  c.dwBitrate = 128;
-  c.dwMaxBitrate = 320;
-  const Produced produced = EncodeAndScan(config, SineAndNoise(44100, 3.0));
-  const std::set<int> rates = BitRates(produced.frames);
-  EXPECT_GT(rates.size(), 1u);
-  EXPECT_GE(*rates.begin(), 128);
-  EXPECT_LE(*rates.rbegin(), 320);
-  EXPECT_NE(produced.mp3.find("Xing"), std::string::npos);
-}
-
-TEST(LameConfig, AbrAimsAtItsTarget) {
-  BE_CONFIG config = DefaultConfig(44100);
-  auto& c = config.format.LHV1;
-  c.bEnableVBR = 1;
-  c.nVbrMethod = VBR_METHOD_ABR;
-  c.dwBitrate = 64;
-  c.dwMaxBitrate = 320;
-  c.dwVbrAbr_bps = 128000;
-  const Produced produced = EncodeAndScan(config, SineAndNoise(44100, 4.0));
-  double sum = 0;
-  for (const Frame& frame : produced.frames) sum += frame.bitRate;
-  const double mean = sum / static_cast<double>(produced.frames.size());
-  EXPECT_GT(BitRates(produced.frames).size(), 1u);
-  EXPECT_NEAR(mean, 128, 40);
-}
-
-TEST(LameConfig, RangeGivenUpsideDownIsAccepted) {
-  BE_CONFIG config = DefaultConfig(44100);
-  auto& c = config.format.LHV1;
-  c.bEnableVBR = 1;
-  c.nVbrMethod = VBR_METHOD_MTRH;
-  c.dwBitrate = 192;
-  c.dwMaxBitrate = 64;
-  const Produced produced = EncodeAndScan(config, SineAndNoise(44100, 2.0));
-  const std::set<int> rates = BitRates(produced.frames);
-  EXPECT_LE(*rates.rbegin(), 192);
+// Variable and average bit rates: each row sets the method and its rates, and the frames'
+// rates vary within what the row allows.
+TEST(LameConfig, VariableAndAverageBitRatesKeepTheirSettings) {
+  struct Row {
+    const char* name;
+    int32_t method;
+    uint32_t minimum, maximum;  // dwBitrate, dwMaxBitrate
+    uint32_t average;           // dwVbrAbr_bps
+    double seconds;
+    bool varies;      // more than one rate among the frames
+    int lowest;       // the lowest rate allowed
+    int highest;      // the highest rate allowed
+    double mean;      // the mean rate aimed at, within 40 kbps; 0: none
+    bool xingHeader;  // the stream carries a Xing header
+  } rows[] = {
+      {"VBR within its range", VBR_METHOD_MTRH, 128, 320, 0, 3.0, true, 128, 320, 0, true},
+      {"ABR aims at its target", VBR_METHOD_ABR, 64, 320, 128000, 4.0, true, 0, 320, 128, false},
+      {"range upside down", VBR_METHOD_MTRH, 192, 64, 0, 2.0, false, 0, 192, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BE_CONFIG config = DefaultConfig(44100);
+    auto& c = config.format.LHV1;
+    c.bEnableVBR = 1;
+    c.nVbrMethod = row.method;
+    c.dwBitrate = row.minimum;
+    c.dwMaxBitrate = row.maximum;
+    c.dwVbrAbr_bps = row.average;
+    const Produced produced = EncodeAndScan(config, SineAndNoise(44100, row.seconds));
+    const std::set<int> rates = BitRates(produced.frames);
+    if (row.varies) {
+      EXPECT_GT(rates.size(), 1u);
+    }
+    EXPECT_GE(*rates.begin(), row.lowest);
+    EXPECT_LE(*rates.rbegin(), row.highest);
+    if (row.mean > 0) {
+      double sum = 0;
+      for (const Frame& frame : produced.frames) sum += frame.bitRate;
+      EXPECT_NEAR(sum / static_cast<double>(produced.frames.size()), row.mean, 40);
+    }
+    if (row.xingHeader) {
+      EXPECT_NE(produced.mp3.find("Xing"), std::string::npos);
+    }
+  }
 }
 
 TEST(LameConfig, QualityWordSelectsTheAlgorithm) {

@@ -20,14 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-String PathText(const std::string& path) {
-  return PathFromUtf8(path.c_str());
-}
-
-std::string Utf8(const String& path) {
-  return Bytes(PathUtf8(path));
-}
-
 // The expected 16-bit value of a sample of the given depth, worked out in floating point:
 // scaled to 16 bits, rounded to nearest with halves away from zero, limited to 16 bits.
 int16_t Expected16(int32_t value, int bits) {
@@ -81,8 +73,8 @@ Decoded DecodeIn(const ScopedTempDir& dir, const std::string& flac, RecordingFla
   std::string source = dir.Write(name, flac);
   String target;
   Decoded result;
-  result.ok = converter.decode(PathText(source), target, String(), &converter);
-  result.target = Utf8(target);
+  result.ok = converter.decode(W(source), target, String(), &converter);
+  result.target = U8(target);
   result.wav = ScopedTempDir::Read(result.target);
   result.messages = Bytes(converter.messages.buffer());
   return result;
@@ -150,14 +142,14 @@ TEST(ToSample16, ConvertsEveryDepthWithRounding) {
 
 TEST(FlacToWav, StereoSixteenBitHeaderAndSamplesByteForByte) {
   ScopedTempDir dir;
-  FlacSpec spec{.frames = 10000};
+  FlacShape shape{.frames = 10000};
   RecordingFlacToWav converter;
-  Decoded result = DecodeIn(dir, FlacBytes(spec), converter);
+  Decoded result = DecodeIn(dir, FlacBytes(shape), converter);
   ASSERT_TRUE(result.ok) << result.messages;
   EXPECT_EQ(result.target, dir.File("a.wav"));
   std::vector<int16_t> samples;
-  for (int64_t i = 0; i < spec.frames; ++i)
-    for (int c = 0; c < 2; ++c) samples.push_back(static_cast<int16_t>(SpecSample(spec, c, i)));
+  for (int64_t i = 0; i < shape.frames; ++i)
+    for (int c = 0; c < 2; ++c) samples.push_back(static_cast<int16_t>(ShapeSample(shape, c, i)));
   EXPECT_EQ(result.wav, WavHeaderBytes(2, 44100, 40000) + Samples16(samples));
   EXPECT_EQ(result.wav.substr(28, 6), std::string("\x10\xb1\x02\x00\x04\x00", 6));  // 176400, 4
   EXPECT_EQ(result.messages, "");
@@ -178,16 +170,16 @@ TEST(FlacToWav, EveryDepthBecomesSixteenBits) {
       for (int32_t v : {half - 1, half, half + 1, -half + 1, -half, -half - 1, 3 * half})
         values.push_back(v);
     }
-    FlacSpec spec{.bitsPerSample = bits, .frames = 3000};
-    spec.sample = [&](int channel, int64_t index) {
+    FlacShape shape{.bitsPerSample = bits, .frames = 3000};
+    shape.sample = [&](int channel, int64_t index) {
       return values[(index + channel) % values.size()];
     };
     RecordingFlacToWav converter;
-    Decoded result = DecodeIn(dir, FlacBytes(spec), converter);
+    Decoded result = DecodeIn(dir, FlacBytes(shape), converter);
     ASSERT_TRUE(result.ok) << result.messages;
     std::vector<int16_t> samples;
-    for (int64_t i = 0; i < spec.frames; ++i)
-      for (int c = 0; c < 2; ++c) samples.push_back(Expected16(SpecSample(spec, c, i), bits));
+    for (int64_t i = 0; i < shape.frames; ++i)
+      for (int c = 0; c < 2; ++c) samples.push_back(Expected16(ShapeSample(shape, c, i), bits));
     EXPECT_EQ(result.wav, WavHeaderBytes(2, 44100, 12000) + Samples16(samples));
     EXPECT_EQ(converter.bitsAtStreamInfo, static_cast<uint32_t>(bits));
   }
@@ -195,13 +187,13 @@ TEST(FlacToWav, EveryDepthBecomesSixteenBits) {
 
 TEST(FlacToWav, TwentyFourBitSilenceStaysZeroAndFullScalesReachTheLimits) {
   ScopedTempDir dir;
-  FlacSpec spec{.bitsPerSample = 24, .frames = 4096 * 3};
+  FlacShape shape{.bitsPerSample = 24, .frames = 4096 * 3};
   // Silence, then positive and negative full scale, one block each.
-  spec.sample = [](int, int64_t index) {
+  shape.sample = [](int, int64_t index) {
     return index < 4096 ? 0 : index < 8192 ? 8388607 : -8388608;
   };
   RecordingFlacToWav converter;
-  Decoded result = DecodeIn(dir, FlacBytes(spec), converter);
+  Decoded result = DecodeIn(dir, FlacBytes(shape), converter);
   ASSERT_TRUE(result.ok) << result.messages;
   std::vector<int16_t> samples;
   for (int16_t value : {0, 32767, -32768}) samples.insert(samples.end(), 4096 * 2, value);
@@ -216,17 +208,17 @@ TEST(FlacToWav, MonoStaysMonoAndMoreChannelsKeepTheFirstTwo) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.channels) + " channels");
     ScopedTempDir dir;
-    FlacSpec spec{.channels = row.channels, .sampleRate = 48000, .frames = 5000};
-    spec.sample = [](int channel, int64_t index) {
+    FlacShape shape{.channels = row.channels, .sampleRate = 48000, .frames = 5000};
+    shape.sample = [](int channel, int64_t index) {
       return static_cast<int32_t>(channel * 3000 + index % 1000 - 500);
     };
     RecordingFlacToWav converter;
-    Decoded result = DecodeIn(dir, FlacBytes(spec), converter);
+    Decoded result = DecodeIn(dir, FlacBytes(shape), converter);
     ASSERT_TRUE(result.ok) << result.messages;
     std::vector<int16_t> samples;
-    for (int64_t i = 0; i < spec.frames; ++i)
+    for (int64_t i = 0; i < shape.frames; ++i)
       for (int c = 0; c < row.written; ++c)
-        samples.push_back(static_cast<int16_t>(SpecSample(spec, c, i)));
+        samples.push_back(static_cast<int16_t>(ShapeSample(shape, c, i)));
     EXPECT_EQ(result.wav,
               WavHeaderBytes(row.written, 48000, 5000 * 2 * row.written) + Samples16(samples));
     EXPECT_EQ(converter.channelsAtStreamInfo, static_cast<uint32_t>(row.channels));
@@ -238,9 +230,9 @@ TEST(FlacToWav, HeaderFollowsTheSamplesWhateverTheStreamStates) {
   for (uint64_t stated : {0ull, 1000ull, 7000ull, 200000ull, 0xFFFFFFFFFull}) {
     SCOPED_TRACE(stated);
     ScopedTempDir dir;
-    FlacSpec spec{.frames = 7000};
+    FlacShape shape{.frames = 7000};
     RecordingFlacToWav converter;
-    Decoded result = DecodeIn(dir, WithStatedTotal(FlacBytes(spec), stated), converter);
+    Decoded result = DecodeIn(dir, WithStatedTotal(FlacBytes(shape), stated), converter);
     ASSERT_TRUE(result.ok) << result.messages;
     EXPECT_EQ(converter.totalAtStreamInfo, stated);
     EXPECT_EQ(result.wav.substr(0, 44), WavHeaderBytes(2, 44100, 28000));
@@ -262,9 +254,9 @@ TEST(FlacToWav, StreamWithoutSamplesGivesAHeaderAlone) {
 
 TEST(FlacToWav, HooksSeeTheStreamAndEveryFrame) {
   ScopedTempDir dir;
-  FlacSpec spec{.sampleRate = 22050, .frames = 10000};
+  FlacShape shape{.sampleRate = 22050, .frames = 10000};
   RecordingFlacToWav converter;
-  Decoded result = DecodeIn(dir, FlacBytes(spec), converter);
+  Decoded result = DecodeIn(dir, FlacBytes(shape), converter);
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(converter.streamInfoCalls, 1);
   EXPECT_TRUE(converter.infoMatches);
@@ -313,8 +305,8 @@ TEST(FlacToWav, AvoidedNameIsPassedOver) {
   std::string source = dir.Write("a.flac", FlacBytes({.frames = 1000}));
   FlacToWav converter;
   String target;
-  ASSERT_TRUE(converter.decode(PathText(source), target, PathText(dir.File("a.1.wav"))));
-  EXPECT_EQ(Utf8(target), dir.File("a.2.wav"));
+  ASSERT_TRUE(converter.decode(W(source), target, W(dir.File("a.1.wav"))));
+  EXPECT_EQ(U8(target), dir.File("a.2.wav"));
   EXPECT_FALSE(fs::exists(dir.File("a.1.wav")));
 }
 
@@ -322,9 +314,9 @@ TEST(FlacToWav, GivenTargetIsUsed) {
   ScopedTempDir dir;
   std::string source = dir.Write("a.flac", FlacBytes({.frames = 1000}));
   FlacToWav converter;
-  String target = PathText(dir.File("b.tmp"));
-  ASSERT_TRUE(converter.decode(PathText(source), target));
-  EXPECT_EQ(Utf8(target), dir.File("b.tmp"));
+  String target = W(dir.File("b.tmp"));
+  ASSERT_TRUE(converter.decode(W(source), target));
+  EXPECT_EQ(U8(target), dir.File("b.tmp"));
   EXPECT_EQ(ScopedTempDir::Read(dir.File("b.tmp")).size(), 4044u);
 }
 
@@ -373,7 +365,7 @@ TEST(FlacToWav, MissingSourceFailsWithoutMessages) {
   ScopedTempDir dir;
   FlacToWav converter;
   String target;
-  EXPECT_FALSE(converter.decode(PathText(dir.File("gone.flac")), target));
+  EXPECT_FALSE(converter.decode(W(dir.File("gone.flac")), target));
   EXPECT_TRUE(converter.messages.buffer().IsEmpty());
   EXPECT_TRUE(Names(dir).empty());
 }
@@ -382,8 +374,8 @@ TEST(FlacToWav, UncreatableIntermediateFails) {
   ScopedTempDir dir;
   std::string source = dir.Write("a.flac", FlacBytes({.frames = 1000}));
   FlacToWav converter;
-  String target = PathText(dir.File("missing/a.wav"));
-  EXPECT_FALSE(converter.decode(PathText(source), target));
+  String target = W(dir.File("missing/a.wav"));
+  EXPECT_FALSE(converter.decode(W(source), target));
   EXPECT_EQ(Names(dir), std::vector<std::string>{"a.flac"});
 }
 
@@ -394,7 +386,7 @@ TEST(IsSamePlace, ComparesFilesAndNamesNotYetThere) {
   fs::create_symlink(dir.File("a.wav"), dir.File("link.mp3"));
   fs::create_directory_symlink(dir.File("sub"), dir.File("sublink"));
   auto same = [&](const std::string& a, const std::string& b) {
-    return IsSamePlace(PathText(dir.File(a)), PathText(dir.File(b)));
+    return IsSamePlace(W(dir.File(a)), W(dir.File(b)));
   };
   EXPECT_TRUE(same("a.wav", "a.wav"));
   EXPECT_TRUE(same("link.mp3", "a.wav"));
@@ -404,8 +396,8 @@ TEST(IsSamePlace, ComparesFilesAndNamesNotYetThere) {
   EXPECT_FALSE(same("new.wav", "New.wav"));
   EXPECT_FALSE(same("sub/new.wav", "new.wav"));
   EXPECT_FALSE(same("a.wav", "link2.mp3"));
-  EXPECT_FALSE(IsSamePlace(String(), PathText(dir.File("a.wav"))));
-  EXPECT_FALSE(IsSamePlace(PathText(dir.File("a.wav")), String()));
+  EXPECT_FALSE(IsSamePlace(String(), W(dir.File("a.wav"))));
+  EXPECT_FALSE(IsSamePlace(W(dir.File("a.wav")), String()));
 }
 
 }  // namespace

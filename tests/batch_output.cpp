@@ -1,8 +1,11 @@
 #include "tests/batch_output.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <regex>
 
+#include "core/size_text.h"
 #include "tests/temp_dir.h"
 
 uint32_t FakeTicks::now = 0;
@@ -14,21 +17,25 @@ FakeTicks::~FakeTicks() {
 }
 
 std::string NormalizeBatchOutput(const std::string& out) {
-  static const std::regex percent(R"(\d+%\r(?!\n))");
+  static const std::regex percent(R"((\d+%\r(?!\n))+(    \r)?)");
   static const std::regex duration(R"(((?:MP3 encode|FLAC decode) successful\.  )[^\r\n]+\r\n)");
   std::string text = std::regex_replace(out, percent, "");
   return std::regex_replace(text, duration, "$1T\r\n");
 }
 
+std::string AfterBanner(const std::string& out) {
+  static const std::regex banner(
+      R"(KORVEN\.EXE 2\.1 - MP3 Encoder \(LAME \d+\.\d{2,}\) - \S+\r\n[^\r\n]+\r\n\r\n)");
+  std::smatch match;
+  if (!std::regex_search(out, match, banner) || match.position(0) != 0) {
+    ADD_FAILURE() << "no banner at the start of: " << out;
+    return out;
+  }
+  return out.substr(match.length(0));
+}
+
 std::string SizeText(double bytes) {
-  char text[64];
-  if (bytes < 1024)
-    snprintf(text, sizeof text, "%d bytes", static_cast<int>(bytes));
-  else if (bytes < 1048576)
-    snprintf(text, sizeof text, "%.2f KB", bytes / 1024);
-  else
-    snprintf(text, sizeof text, "%.2f MB", bytes / 1048576);
-  return text;
+  return SizeTextA(static_cast<int64_t>(bytes)).TextA();
 }
 
 std::string RateText(double before, double after) {

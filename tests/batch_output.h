@@ -6,10 +6,14 @@
 
 #include "platform/clock.h"
 
-// The output with the running percentages taken out and the durations of the decode and the
-// encode replaced by T.
+// The output with the running percentages taken out (with the spaces that wipe a parallel
+// batch's percentage before a block) and the durations of the decode and the encode replaced
+// by T.
 std::string NormalizeBatchOutput(const std::string& out);
-// A size as the size lines show it: "1023 bytes", "3.52 KB", "1.20 MB".
+// The text after the banner's lines; fails the test when the output does not start with them.
+std::string AfterBanner(const std::string& out);
+// A size as the size lines show it ("1023 bytes", "3.52 KB", "1.20 MB"): the product's own
+// formatter, which core/size_text_test.cpp checks.
 std::string SizeText(double bytes);
 // A compression rate as the size lines show it: "77%".
 std::string RateText(double before, double after);

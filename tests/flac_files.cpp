@@ -60,15 +60,15 @@ std::string WithoutBlocks(const std::string& flac, int type) {
   return out + flac.substr(at);
 }
 
-// Encodes spec through encoder set up by the caller; false on any refusal.
-bool Encode(FLAC__StreamEncoder* encoder, const FlacSpec& spec) {
+// Encodes shape through encoder set up by the caller; false on any refusal.
+bool Encode(FLAC__StreamEncoder* encoder, const FlacShape& shape) {
   constexpr int64_t kChunk = 4096;
-  std::vector<FLAC__int32> buffer(static_cast<size_t>(kChunk * spec.channels));
-  for (int64_t first = 0; first < spec.frames; first += kChunk) {
-    int64_t count = std::min(kChunk, spec.frames - first);
+  std::vector<FLAC__int32> buffer(static_cast<size_t>(kChunk * shape.channels));
+  for (int64_t first = 0; first < shape.frames; first += kChunk) {
+    int64_t count = std::min(kChunk, shape.frames - first);
     for (int64_t i = 0; i < count; ++i)
-      for (int c = 0; c < spec.channels; ++c)
-        buffer[i * spec.channels + c] = SpecSample(spec, c, first + i);
+      for (int c = 0; c < shape.channels; ++c)
+        buffer[i * shape.channels + c] = ShapeSample(shape, c, first + i);
     if (!FLAC__stream_encoder_process_interleaved(encoder, buffer.data(),
                                                   static_cast<uint32_t>(count)))
       return false;
@@ -76,16 +76,16 @@ bool Encode(FLAC__StreamEncoder* encoder, const FlacSpec& spec) {
   return FLAC__stream_encoder_finish(encoder);
 }
 
-FLAC__StreamEncoder* NewEncoder(const FlacSpec& spec, FLAC__StreamMetadata** comments) {
+FLAC__StreamEncoder* NewEncoder(const FlacShape& shape, FLAC__StreamMetadata** comments) {
   FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
-  FLAC__stream_encoder_set_channels(encoder, spec.channels);
-  FLAC__stream_encoder_set_sample_rate(encoder, spec.sampleRate);
-  FLAC__stream_encoder_set_bits_per_sample(encoder, spec.bitsPerSample);
+  FLAC__stream_encoder_set_channels(encoder, shape.channels);
+  FLAC__stream_encoder_set_sample_rate(encoder, shape.sampleRate);
+  FLAC__stream_encoder_set_bits_per_sample(encoder, shape.bitsPerSample);
   FLAC__stream_encoder_set_streamable_subset(encoder, false);
   FLAC__stream_encoder_set_compression_level(encoder, 0);
-  FLAC__stream_encoder_set_total_samples_estimate(encoder, spec.frames);
+  FLAC__stream_encoder_set_total_samples_estimate(encoder, shape.frames);
   *comments = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
-  for (const auto& [name, value] : spec.comments) {
+  for (const auto& [name, value] : shape.comments) {
     FLAC__StreamMetadata_VorbisComment_Entry entry;
     FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, name.c_str(),
                                                                    value.c_str());
@@ -97,27 +97,27 @@ FLAC__StreamEncoder* NewEncoder(const FlacSpec& spec, FLAC__StreamMetadata** com
 
 }  // namespace
 
-int32_t SpecSample(const FlacSpec& spec, int channel, int64_t index) {
-  if (spec.sample) return spec.sample(channel, index);
-  double level = std::sin(2 * M_PI * 440.0 * (1 + 0.01 * channel) * index / spec.sampleRate);
-  double full = std::ldexp(1.0, spec.bitsPerSample - 1) - 1;
+int32_t ShapeSample(const FlacShape& shape, int channel, int64_t index) {
+  if (shape.sample) return shape.sample(channel, index);
+  double level = std::sin(2 * M_PI * 440.0 * (1 + 0.01 * channel) * index / shape.sampleRate);
+  double full = std::ldexp(1.0, shape.bitsPerSample - 1) - 1;
   return static_cast<int32_t>(std::lround(level * 0.5 * full));
 }
 
-std::string FlacBytes(const FlacSpec& spec) {
+std::string FlacBytes(const FlacShape& shape) {
   FLAC__StreamMetadata* comments = nullptr;
-  FLAC__StreamEncoder* encoder = NewEncoder(spec, &comments);
+  FLAC__StreamEncoder* encoder = NewEncoder(shape, &comments);
   MemoryOutput out;
   FLAC__StreamEncoderInitStatus status =
-      spec.ogg
+      shape.ogg
           ? FLAC__stream_encoder_init_ogg_stream(encoder, nullptr, WriteOut, nullptr, nullptr,
                                                  nullptr, &out)
           : FLAC__stream_encoder_init_stream(encoder, WriteOut, SeekOut, TellOut, nullptr, &out);
-  bool ok = status == FLAC__STREAM_ENCODER_INIT_STATUS_OK && Encode(encoder, spec);
+  bool ok = status == FLAC__STREAM_ENCODER_INIT_STATUS_OK && Encode(encoder, shape);
   FLAC__stream_encoder_delete(encoder);
   FLAC__metadata_object_delete(comments);
   if (!ok) std::abort();
-  return spec.commentBlock ? out.bytes
+  return shape.commentBlock ? out.bytes
                            : WithoutBlocks(out.bytes, FLAC__METADATA_TYPE_VORBIS_COMMENT);
 }
 
@@ -137,21 +137,21 @@ std::string LongFlacPath() {
   if (fs::exists(path)) return path.string();
   fs::create_directories(folder);
   // A quiet tone of exact period compresses well and is quick to make.
-  FlacSpec spec;
-  spec.frames = 44100LL * 60 * 20;
+  FlacShape shape;
+  shape.frames = 44100LL * 60 * 20;
   std::vector<int32_t> period(100);
   for (int i = 0; i < 100; ++i)
     period[i] = static_cast<int32_t>(std::lround(3000 * std::sin(2 * M_PI * i / 100)));
-  spec.sample = [&period](int channel, int64_t index) {
+  shape.sample = [&period](int channel, int64_t index) {
     return period[(index + 25 * channel) % 100];
   };
   FLAC__StreamMetadata* comments = nullptr;
-  FLAC__StreamEncoder* encoder = NewEncoder(spec, &comments);
+  FLAC__StreamEncoder* encoder = NewEncoder(shape, &comments);
   // Made under a name of its own and renamed, so tests running at once never see half a file.
   std::string temporary = (folder / ("long-" + std::to_string(getpid()) + ".tmp")).string();
   bool ok = FLAC__stream_encoder_init_file(encoder, temporary.c_str(), nullptr, nullptr) ==
                 FLAC__STREAM_ENCODER_INIT_STATUS_OK &&
-            Encode(encoder, spec);
+            Encode(encoder, shape);
   FLAC__stream_encoder_delete(encoder);
   FLAC__metadata_object_delete(comments);
   if (!ok) std::abort();

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-struct FlacSpec {
+struct FlacShape {
   int channels = 2;
   int sampleRate = 44100;
   int bitsPerSample = 16;  // 4 to 32
@@ -26,11 +26,11 @@ struct FlacSpec {
 };
 
 // The bytes of a complete FLAC file; the stream information states the number of samples.
-std::string FlacBytes(const FlacSpec& spec);
+std::string FlacBytes(const FlacShape& shape);
 // The bytes with the stream information's total sample count replaced (0: not stated).
 std::string WithStatedTotal(std::string flac, uint64_t total);
-// The samples FlacBytes encodes for spec, channel by channel interleaved per sample time.
-int32_t SpecSample(const FlacSpec& spec, int channel, int64_t index);
+// The samples FlacBytes encodes for shape, channel by channel interleaved per sample time.
+int32_t ShapeSample(const FlacShape& shape, int channel, int64_t index);
 
 // A 20-minute stereo FLAC file made once per build folder (later calls reuse it): long
 // enough that a key or a signal reliably arrives while it is decoded.

@@ -51,13 +51,13 @@ std::string Wav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
 
 }  // namespace riff_test
 
-std::string WavBytes(const WavSpec& spec) {
-  const bool eightBit = spec.bitsPerSample == 8;
+std::string WavBytes(const WavShape& shape) {
+  const bool eightBit = shape.bitsPerSample == 8;
   std::string data;
-  data.reserve(static_cast<size_t>(spec.frames) * spec.channels * (eightBit ? 1 : 2));
-  for (int frame = 0; frame < spec.frames; ++frame) {
-    const double level = std::sin(2 * M_PI * 440.0 * frame / spec.sampleRate) * 0.5;
-    for (int channel = 0; channel < spec.channels; ++channel) {
+  data.reserve(static_cast<size_t>(shape.frames) * shape.channels * (eightBit ? 1 : 2));
+  for (int frame = 0; frame < shape.frames; ++frame) {
+    const double level = std::sin(2 * M_PI * 440.0 * frame / shape.sampleRate) * 0.5;
+    for (int channel = 0; channel < shape.channels; ++channel) {
       if (eightBit) {
         data += static_cast<char>(128 + std::lround(level * 127));
       } else {
@@ -65,9 +65,9 @@ std::string WavBytes(const WavSpec& spec) {
       }
     }
   }
-  return riff_test::Wav(1, static_cast<uint16_t>(spec.channels),
-                        static_cast<uint32_t>(spec.sampleRate),
-                        static_cast<uint16_t>(spec.bitsPerSample), data);
+  return riff_test::Wav(1, static_cast<uint16_t>(shape.channels),
+                        static_cast<uint32_t>(shape.sampleRate),
+                        static_cast<uint16_t>(shape.bitsPerSample), data);
 }
 
 std::string WavHeaderBytes(int channels, int sampleRate, uint32_t dataBytes) {

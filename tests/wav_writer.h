@@ -34,7 +34,7 @@ std::string Wav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
 
 }  // namespace riff_test
 
-struct WavSpec {
+struct WavShape {
   int channels = 2;
   int sampleRate = 44100;
   int bitsPerSample = 16;  // 8 or 16
@@ -42,7 +42,7 @@ struct WavSpec {
 };
 
 // A canonical PCM file holding a 440 Hz tone at half of full scale.
-std::string WavBytes(const WavSpec& spec);
+std::string WavBytes(const WavShape& shape);
 // A two-minute stereo file, made once: long enough that a key or a signal reliably arrives
 // while it is encoded.
 const std::string& LongWav();
