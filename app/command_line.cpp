@@ -49,6 +49,8 @@ String BuildCommandLine(const char* arguments, int32_t bytes) {
 }
 
 String ReadCommandLine() {
+  // Windows keeps the line as it was typed; elsewhere it is rebuilt from the arguments.
+  if (const char16_t* line = SystemCommandLine()) return CommandLineRest(String(line));
   int32_t bytes = 0;
   const char* arguments = ProcessArgumentBlock(bytes);
   return CommandLineRest(BuildCommandLine(arguments, bytes));
@@ -85,7 +87,7 @@ String NextToken(String& rest) {
 
 bool IsSwitch(String& token) {
   const char16_t first = token.CharAtW(0);
-  if (first == u'/') {
+  if (first == u'/' && kNativePathStyle == PathStyle::kLinux) {
     // An absolute path such as /home/me/a.wav is a file argument.
     for (int32_t i = 1; i < token.CountW(); ++i) {
       if (token.CharAtW(i) == u'/') return false;

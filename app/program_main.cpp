@@ -9,6 +9,7 @@
 #include "app/switch_table.h"
 #include "core/fatal.h"
 #include "encoder/encoder_engine.h"
+#include "files/path.h"
 #include "platform/process.h"
 
 namespace {
@@ -108,12 +109,13 @@ int ProgramMain() {
   CommandOptions options;
   String rest = ReadCommandLine();
   // The Linux conventions, only as the one and only argument, so that no other command line
-  // changes meaning.
-  if (rest.EqualsW(u"--help")) {
+  // changes meaning; the Windows build has none.
+  constexpr bool kLinuxConventions = kNativePathStyle == PathStyle::kLinux;
+  if (kLinuxConventions && rest.EqualsW(u"--help")) {
     PrintUsage();
     return 0;
   }
-  if (rest.EqualsW(u"--version")) return PrintVersion();
+  if (kLinuxConventions && rest.EqualsW(u"--version")) return PrintVersion();
   CollectSwitches(rest, options);
 
   EncoderEngine engine;

@@ -3,6 +3,13 @@
 # Installed, the engine library sits in this folder under the prefix, where the program looks
 # for it relative to its own location (bin/../lib/korven).
 set(KORVEN_ENGINE_INSTALL_DIR lib/korven)
+# The programs' folder under the prefix; on Windows the top of the zip, where the engine library
+# sits beside them.
+if(WIN32)
+  set(KORVEN_PROGRAM_INSTALL_DIR .)
+else()
+  set(KORVEN_PROGRAM_INSTALL_DIR bin)
+endif()
 
 # korven_layer(FOLDER ITEMS...): FOLDER's files may include the headers of the folders ITEMS
 # (and of everything those may use), and the single headers among ITEMS written "folder/x.h".
@@ -44,9 +51,9 @@ function(korven_library name)
   set_property(GLOBAL APPEND PROPERTY KORVEN_TEST_SOURCES ${tests})
 endfunction()
 
-# korven_program(TARGET): an executable that is installed in bin/ and built by the target
-# "programs" (what run.sh builds).
+# korven_program(TARGET): an executable that is installed in bin/ (on Windows at the top) and
+# built by the target "programs" (what run.sh builds).
 function(korven_program target)
-  install(TARGETS ${target} RUNTIME DESTINATION bin)
+  install(TARGETS ${target} RUNTIME DESTINATION ${KORVEN_PROGRAM_INSTALL_DIR})
   set_property(GLOBAL APPEND PROPERTY KORVEN_PROGRAMS ${target})
 endfunction()

@@ -1,4 +1,9 @@
-# cpack -G DEB: a Debian package of what cmake --install puts under /usr.
+# cpack -G DEB: a Debian package of what cmake --install puts under /usr. The Windows build
+# makes a zip instead (cmake/windows-package.cmake).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-package.cmake)
+  return()
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korven)
 set(CPACK_PACKAGE_VENDOR "The KORVEN developers")

@@ -4,6 +4,7 @@
 #include "files/file_ops.h"
 #include "files/path.h"
 #include "files/path_text.h"
+#include "platform/file.h"
 #include "platform/process.h"
 
 namespace {
@@ -52,6 +53,8 @@ bool TemporaryTarget::Create(const String& target, DiskFile& file) {
 
 bool TemporaryTarget::Commit() {
   if (temporary_.IsEmpty()) return false;
+  // Where an open file cannot be replaced, the target is let go just before.
+  if (!platform::kReplacesOpenFiles) held_.close();
   bool replaced = ReplaceFileWith(target_, temporary_);
   if (!replaced) return Discard(), false;
   RemovePartialOutputSlot(slot_);

@@ -117,7 +117,14 @@ using BEVERSION = void (*)(BE_VERSION* version);
 using BEWRITEVBRHEADER = BE_ERR (*)(const char* mp3Path);
 using BEWRITEINFOTAG = BE_ERR (*)(HBE_STREAM stream, const char* mp3Path);
 
+// The engine library exports exactly these entry points: on Windows by dllexport (which also
+// keeps the linker from exporting every other symbol), elsewhere by default visibility in a
+// library built with hidden visibility.
+#if defined(_WIN32)
+#define BE_EXPORT extern "C" __declspec(dllexport)
+#else
 #define BE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 // The entry points. samplesPerChunk counts 16-bit samples (all channels together);
 // sampleCount passed to beEncodeChunk may be any number up to it.

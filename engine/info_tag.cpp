@@ -1,10 +1,39 @@
 // Writing the final Info/Xing frame with its LAME tag into a finished MP3 file.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/engine_stream.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
+
+// Opens the MP3 file for reading and writing. On Windows the 8-bit path is UTF-8 (or, when it
+// is no valid UTF-8, the ANSI code page) and the file is opened by its 16-bit name, which
+// reaches every file whatever the code page.
+FILE* OpenForUpdate(const char* mp3Path) {
+#if defined(_WIN32)
+  for (UINT codePage : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+    const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    const int count = MultiByteToWideChar(codePage, flags, mp3Path, -1, nullptr, 0);
+    if (count <= 0) continue;
+    auto* wide = static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * static_cast<size_t>(count)));
+    if (wide == nullptr) return nullptr;
+    FILE* file = MultiByteToWideChar(codePage, flags, mp3Path, -1, wide, count) == count
+                     ? _wfopen(wide, L"r+b")
+                     : nullptr;
+    std::free(wide);
+    return file;
+  }
+  return nullptr;
+#else
+  return std::fopen(mp3Path, "r+b");
+#endif
+}
 
 // Room for the largest Layer III frame (1441 bytes: 320 kbps at 32 kHz, padded), twice over.
 constexpr size_t kMaxFrameBytes = 2880;
@@ -59,7 +88,7 @@ BE_ERR WriteInfoFrame(const EngineStream& stream, const char* mp3Path) {
   // and there is nothing to write.
   if (frameBytes == 0) return BE_ERR_SUCCESSFUL;
   if (frameBytes > sizeof frame) return BE_ERR_INVALID_FORMAT_PARAMETERS;
-  FILE* file = std::fopen(mp3Path, "r+b");
+  FILE* file = OpenForUpdate(mp3Path);
   if (file == nullptr) return BE_ERR_INVALID_FORMAT;
   BE_ERR result = OverwriteFrame(file, frame, frameBytes);
   if (std::fclose(file) != 0 && result == BE_ERR_SUCCESSFUL) result = BE_ERR_INVALID_FORMAT;

@@ -13,6 +13,7 @@
 #include "files/path.h"
 #include "files/path_text.h"
 #include "flac/same_place.h"
+#include "platform/file.h"
 #include "platform/process.h"
 
 namespace {
@@ -143,7 +144,7 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
   outputBuffer.seek(0);
 
   bool result = false;
-  FILE* input = std::fopen(PathUtf8(source).TextA(), "rb");
+  FILE* input = platform::OpenStdioFile(PathUtf8(source).TextA());
   if (input != nullptr) {
     FLAC__StreamDecoderInitStatus status =
         IsOggContainer(input)

@@ -33,7 +33,13 @@ void SilenceTagLib() {
 }
 
 TagLib::FileRef OpenFile(const String& path) {
+#if defined(_WIN32)
+  // On Windows TagLib reads an 8-bit name in the ANSI code page; the 16-bit one reaches every file.
+  return TagLib::FileRef(reinterpret_cast<const wchar_t*>(path.TextW()), true,
+                         TagLib::AudioProperties::Accurate);
+#else
   return TagLib::FileRef(PathUtf8(path).TextA(), true, TagLib::AudioProperties::Accurate);
+#endif
 }
 
 bool ReadTags(const String& source, BasicTags& tags) {

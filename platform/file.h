@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace platform {
 
 // The separator of folder names in paths.
+#if defined(_WIN32)
+constexpr char kPathSeparator = '\\';
+#else
 constexpr char kPathSeparator = '/';
+#endif
 
 using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
@@ -55,6 +60,13 @@ bool FlushFile(FileHandle file);
 
 // Deletes a file (not a folder).
 bool DeleteFile(const char* path);
+// Whether ReplaceFile can put a file in the place of one that is still open. Windows refuses to
+// replace an open file (whatever its share modes), so its holder must close it first.
+#if defined(_WIN32)
+constexpr bool kReplacesOpenFiles = false;
+#else
+constexpr bool kReplacesOpenFiles = true;
+#endif
 // Puts the file from in the place of to in one step, replacing an existing file there, which
 // then lends its permission bits to the new one. Both must be in the same file system.
 bool ReplaceFile(const char* from, const char* to);
@@ -64,6 +76,10 @@ bool GetAttributes(const char* path, uint32_t* attributes);
 // Sets or clears the read-only state: no write permission for anyone, or write permission for
 // the owner again.
 bool SetReadOnly(const char* path, bool readOnly);
+
+// Opens path for binary reading through the C library (for libraries that read a FILE*); on
+// Windows by its 16-bit name. Null on failure.
+std::FILE* OpenStdioFile(const char* path);
 
 // The process's current folder; empty on failure.
 std::string CurrentFolder();

@@ -161,6 +161,10 @@ bool SetReadOnly(const char* path, bool readOnly) {
   return chmod(path, mode) == 0;
 }
 
+std::FILE* OpenStdioFile(const char* path) {
+  return std::fopen(path, "rb");
+}
+
 std::string CurrentFolder() {
   std::string folder(PATH_MAX, '\0');
   while (getcwd(folder.data(), folder.size()) == nullptr) {

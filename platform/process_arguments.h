@@ -12,3 +12,8 @@ void SetProcessArguments(int argc, const char* const* argv);
 // SetProcessArguments or when memory runs out. The block stays valid for the life of the
 // process.
 const char* ProcessArgumentBlock(int32_t& bytes);
+
+// The command line as the system handed it over, quoted as it was typed (16-bit text, the
+// program's path first), where the system keeps one: Windows. Null elsewhere; the program then
+// rebuilds the line from ProcessArgumentBlock.
+const char16_t* SystemCommandLine();

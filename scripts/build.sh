@@ -6,6 +6,8 @@
 #   tsan     optimised with debug information, with ThreadSanitizer, with the tests
 #   package  optimised, without the tests (needs neither GoogleTest nor libmpg123)
 #   plain    optimised with debug information, with the tests, for debugging
+#   windows  optimised, for Windows (cross-compiled with MinGW-w64 against the libraries
+#            scripts/windows-deps.sh builds), without the tests; at the lowest priority
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
@@ -16,8 +18,15 @@ case "$kind" in
   tsan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEN_TSAN=ON) ;;
   package) flags=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF) ;;
   plain) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  *) echo "usage: build.sh [release|asan|tsan|package|plain] [TARGET...]" >&2; exit 2 ;;
+  windows)
+    deps=$(scripts/windows-deps.sh)
+    flags=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKORVEN_WINDOWS_DEPS="$deps"
+           -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows-toolchain.cmake") ;;
+  *) echo "usage: build.sh [release|asan|tsan|package|plain|windows] [TARGET...]" >&2; exit 2 ;;
 esac
+# The Windows build gives way to the others (test.sh may run it beside them).
+priority=()
+if [ "$kind" = windows ]; then priority=(nice -n 19); fi
 # ccache keeps rebuilds cheap across build kinds and work trees of the same checkout.
 launcher=()
 if command -v ccache >/dev/null; then
@@ -27,4 +36,4 @@ fi
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 cmake -S . -B "build/$kind" -G Ninja -DKORVEN_WERROR=ON "${flags[@]}" "${launcher[@]}" >/dev/null
-cmake --build "build/$kind" -j "$(nproc)" "${targets[@]}"
+"${priority[@]}" cmake --build "build/$kind" -j "$(nproc)" "${targets[@]}"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the package, the fuzz build and the
-# benchmarks need, when missing.
+# install-deps.sh [windows]: installs the Debian packages the build, the tests, the package, the
+# fuzz build and the benchmarks need, when missing; with "windows" also those of the Windows
+# build (the MinGW-w64 cross compiler, the tools that fetch and build the source packages of its
+# libraries, and Wine to run it).
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config ccache                   # the build
           libmp3lame-dev libflac-dev libflac++-dev libtag1-dev          # the runtime libraries
@@ -8,6 +10,11 @@ packages=(cmake g++ ninja-build pkg-config ccache                   # the build
           dpkg-dev groff-base                                           # the package and the manual
           clang libclang-rt-dev                                         # the fuzz build
           lame mpg123 mp3val python3 time)                              # benchmarks and samples
+if [ "${1:-}" = windows ]; then
+  packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix      # the cross compiler
+             dpkg-dev make patch xz-utils bzip2                         # building source packages
+             wine64)                                                    # running it
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,6 @@
+#include "platform/process_arguments.h"
+
+// Linux passes arguments, never a command line.
+const char16_t* SystemCommandLine() {
+  return nullptr;
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# windows_test.sh [LINUX_BIN [WINDOWS_BIN [ZIP]]]: checks the Windows build against the Linux
+# build. korven.exe converts the sample WAV and FLAC files under Wine, and korven converts them
+# on Linux; the MP3s must decode to the same audio and carry the same tags and headers (the
+# Linux korven-analyze's reports on both are the same apart from the path), and
+# korven-analyze.exe must print the same report as korven-analyze apart from the path. With ZIP,
+# the package must hold the programs, the engine library, the README and the licence texts.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+linux=$(cd "${1:-$root/build/release/bin}" && pwd)
+windows=$(cd "${2:-$root/build/windows/bin}" && pwd)
+zip=${3:-}
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$root/build/wine}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Converts both samples in $work/$1 with the command that follows; the output goes to $1.log.
+convert() {
+  local side=$1
+  shift
+  mkdir "$work/$side"
+  cp "$root/samples/sample.wav" "$root/samples/song.flac" "$work/$side"
+  if ! (cd "$work/$side" && "$@" /nologo sample.wav && "$@" /nologo song.flac) \
+    >"$work/$side.log" 2>&1 </dev/null; then
+    fail "$side: korven did not convert the samples"
+    cat "$work/$side.log" >&2
+  fi
+}
+
+# report FILE CODESET COMMAND...: the report of the command on FILE as UTF-8 (redirected, the
+# Windows build writes the ANSI code page, Windows-1252 under Wine's English locale), without
+# the lines that name the file.
+report() {
+  local file=$1 codeset=$2
+  shift 2
+  (cd "$(dirname "$file")" && "$@" "$(basename "$file")") 2>&1 | tr -d '\r' |
+    iconv -f "$codeset" -t UTF-8 | grep -av "$(basename "$file")"
+}
+
+convert linux "$linux/korven"
+convert windows "$wine" "$windows/korven.exe"
+for mp3 in sample.mp3 song.mp3; do
+  a=$work/linux/$mp3 b=$work/windows/$mp3
+  if [ ! -s "$a" ] || [ ! -s "$b" ]; then
+    fail "$mp3 is missing"
+    continue
+  fi
+  mpg123 -q -s "$a" >"$work/linux.pcm" 2>/dev/null
+  mpg123 -q -s "$b" >"$work/windows.pcm" 2>/dev/null
+  cmp -s "$work/linux.pcm" "$work/windows.pcm" || fail "$mp3 decodes to other audio under Windows"
+  if ! diff <(report "$a" UTF-8 "$linux/korven-analyze") \
+    <(report "$b" UTF-8 "$linux/korven-analyze") >"$work/diff"; then
+    fail "$mp3: the Windows build's file has other tags or headers"
+    cat "$work/diff" >&2
+  fi
+  if ! diff <(report "$b" UTF-8 "$linux/korven-analyze") \
+    <(report "$b" CP1252 "$wine" "$windows/korven-analyze.exe") >"$work/diff"; then
+    fail "$mp3: korven-analyze.exe reports otherwise than korven-analyze"
+    cat "$work/diff" >&2
+  fi
+done
+
+if [ -n "$zip" ]; then
+  listing=$(python3 -m zipfile -l "$zip")
+  for file in korven.exe korven-analyze.exe lame_enc.dll README.md LAME-COPYING.txt \
+    libFLAC-COPYING.txt TagLib-COPYING.MPL.txt; do
+    grep -q "/$file " <<<"$listing" || fail "$zip lacks $file"
+  done
+fi
+
+if ((failures)); then
+  echo "windows_test.sh: $failures failure(s)" >&2
+  exit 1
+fi
+echo "windows_test.sh: the Windows build converts and reports as the Linux build does"
