@@ -45,11 +45,11 @@ int32_t FileErrorOf(platform::ErrorKind kind) {
 
 // True when path names an existing file that refuses writing. Leaves the last error alone.
 bool IsReadOnlyFile(const String& utf8) {
-  int saved = platform::LastError();
+  int saved = platform::LastSystemError();
   uint32_t attributes = 0;
   bool readOnly = platform::GetAttributes(utf8.TextA(), &attributes) &&
                   (attributes & platform::kAttributeReadOnly) != 0;
-  platform::SetLastError(saved);
+  platform::SetLastSystemError(saved);
   return readOnly;
 }
 
@@ -91,13 +91,13 @@ int32_t DiskFile::openW(const char16_t* path, uint32_t flags, uint32_t attribute
 
 int32_t DiskFile::openPath(uint32_t flags, uint32_t attributes) {
   if (pathW_.CountW() == 0) {
-    platform::SetLastError(platform::ErrorKind::kInvalidName);
+    platform::SetLastSystemError(platform::ErrorKind::kInvalidName);
     return failOpen(FileError::kInvalidName, flags);
   }
   platform::OpenRequest request = RequestOf(flags, attributes);
   String utf8 = PathUtf8(pathW_);
   for (int retries = 0;;) {
-    handle_ = platform::OpenFile(utf8.TextA(), request);
+    handle_ = platform::OpenFileHandle(utf8.TextA(), request);
     if (handle_ != platform::kNoFile) break;
     if (flags & RetryOnce) {
       if (retries++ == 0) {
@@ -105,7 +105,7 @@ int32_t DiskFile::openPath(uint32_t flags, uint32_t attributes) {
         continue;
       }
     }
-    platform::ErrorKind kind = platform::ClassifyPathError(platform::LastError(), utf8.TextA());
+    platform::ErrorKind kind = platform::ClassifyPathError(platform::LastSystemError(), utf8.TextA());
     if (kind == platform::ErrorKind::kSharingViolation && !(flags & NoSharingRetry) &&
         retries < kSharingRetries) {
       ++retries;
@@ -134,9 +134,9 @@ int32_t DiskFile::failOpen(int32_t code, uint32_t flags) {
 
 void DiskFile::close() {
   if (handle_ != platform::kNoFile) {
-    int saved = platform::LastError();
+    int saved = platform::LastSystemError();
     platform::CloseFile(handle_);
-    platform::SetLastError(saved);
+    platform::SetLastSystemError(saved);
     handle_ = platform::kNoFile;
   }
   canRead_ = false;
@@ -164,7 +164,7 @@ bool DiskFile::read(void* buffer, int32_t n) {
   if (buffer == nullptr) return fail("read(NULL)");
   if (!canRead_) return fail("Read access denied");
   if (!isOpen()) return fail("File not open");
-  int64_t got = platform::ReadFile(handle_, buffer, n);
+  int64_t got = platform::ReadFileBytes(handle_, buffer, n);
   if (got < 0) return failWithSystemError();
   if (got < n) return fail("Read past end of file");
   return true;
@@ -180,7 +180,7 @@ int32_t DiskFile::readSome(void* buffer, int32_t n) {
   if (buffer == nullptr) return fail("NULL block pointer");
   if (!canRead_) return fail("Read access denied");
   if (!isOpen()) return fail("File not open");
-  int64_t got = platform::ReadFile(handle_, buffer, n);
+  int64_t got = platform::ReadFileBytes(handle_, buffer, n);
   if (got < 0) return failWithSystemError();
   return static_cast<int32_t>(got);
 }
@@ -194,7 +194,7 @@ bool DiskFile::write(const void* buffer, int32_t n) {
   const char* bytes = static_cast<const char*>(buffer);
   for (int32_t done = 0; done < n;) {
     int32_t piece = n - done < kWritePiece ? n - done : kWritePiece;
-    int64_t put = platform::WriteFile(handle_, bytes + done, piece);
+    int64_t put = platform::WriteFileBytes(handle_, bytes + done, piece);
     if (put < 0) return failWithSystemError();
     if (put < piece) return fail("Not all data could be written");
     done += piece;
@@ -257,12 +257,12 @@ bool DiskFile::flush() {
 
 bool DiskFile::readAll(String& out) {
   if (!isOpen()) {
-    platform::SetLastError(platform::ErrorKind::kInvalidHandle);
+    platform::SetLastSystemError(platform::ErrorKind::kInvalidHandle);
     return false;
   }
   // A file beyond 2 GiB cannot be held in one String.
   if (size64() > kLargest32 - 2) {
-    platform::SetLastError(platform::ErrorKind::kNotEnoughMemory);
+    platform::SetLastSystemError(platform::ErrorKind::kNotEnoughMemory);
     return false;
   }
   int32_t n = size();
@@ -271,7 +271,7 @@ bool DiskFile::readAll(String& out) {
     return true;
   }
   if (out.TrySetLength(n) == nullptr) {
-    platform::SetLastError(platform::ErrorKind::kNotEnoughMemory);
+    platform::SetLastSystemError(platform::ErrorKind::kNotEnoughMemory);
     return false;
   }
   if (readAt(out.data, n, 0)) return true;

@@ -53,7 +53,7 @@ String SystemErrorTextW(int32_t code) {
 }
 
 String SystemErrorText() {
-  String wide = SystemErrorTextW(platform::LastError());
+  String wide = SystemErrorTextW(platform::LastSystemError());
   String narrow;
   ToCodePage(wide.TextW(), wide.CountW(), narrow, kAnsiCodePage, "?", false);
   return narrow;

@@ -49,7 +49,7 @@ bool FileFinder::findFirst(const String& pattern, FileInfoW& entry) {
 
 bool FileFinder::findNext(FileInfoW& entry) {
   if (aborted_ || !search_.isOpen()) {
-    platform::SetLastError(aborted_ ? platform::ErrorKind::kRequestAborted
+    platform::SetLastSystemError(aborted_ ? platform::ErrorKind::kRequestAborted
                                     : platform::ErrorKind::kInvalidHandle);
     return false;
   }
@@ -67,7 +67,7 @@ bool FileFinder::deliver(bool found, platform::DirectoryEntry& raw, FileInfoW& e
     if (decision == FindDecision::kStop) {
       aborted_ = true;
       close();
-      platform::SetLastError(platform::ErrorKind::kRequestAborted);
+      platform::SetLastSystemError(platform::ErrorKind::kRequestAborted);
       return false;
     }
   }

@@ -88,9 +88,9 @@ TEST(FileFinder, CallbackSkipsAndStops) {
   ASSERT_TRUE(finder.findNext(entry));
   EXPECT_EQ(U8(entry.name), "c.wav");
   EXPECT_FALSE(finder.findNext(entry));
-  EXPECT_EQ(platform::ClassifyError(platform::LastError()), platform::ErrorKind::kRequestAborted);
+  EXPECT_EQ(platform::ClassifyError(platform::LastSystemError()), platform::ErrorKind::kRequestAborted);
   EXPECT_FALSE(finder.findNext(entry));
-  EXPECT_EQ(platform::ClassifyError(platform::LastError()), platform::ErrorKind::kRequestAborted);
+  EXPECT_EQ(platform::ClassifyError(platform::LastSystemError()), platform::ErrorKind::kRequestAborted);
   ASSERT_TRUE(finder.findFirst(W(dir.File("*")), entry));  // a new search starts afresh
   EXPECT_EQ(U8(entry.name), "a.wav");
 }

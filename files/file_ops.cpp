@@ -28,15 +28,15 @@ constexpr uint32_t kProbeFlags = DiskFile::OpenExisting | DiskFile::NoRead | Dis
 
 bool RemoveFile(const String& path, uint32_t /*options*/) {
   if (path.CountW() == 0) {
-    platform::SetLastError(platform::ErrorKind::kInvalidParameter);
+    platform::SetLastSystemError(platform::ErrorKind::kInvalidParameter);
     return false;
   }
   ChangeAttributes(path, 0, kFileAttributeReadOnly);
-  return platform::DeleteFile(PathUtf8(path).TextA());
+  return platform::DeletePath(PathUtf8(path).TextA());
 }
 
 bool ReplaceFileWith(const String& to, const String& from) {
-  return platform::ReplaceFile(PathUtf8(from).TextA(), PathUtf8(to).TextA());
+  return platform::RenameOver(PathUtf8(from).TextA(), PathUtf8(to).TextA());
 }
 
 bool FileExistsA(const char* path) {

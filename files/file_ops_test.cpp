@@ -37,7 +37,7 @@ TEST(SystemErrorText, DescribesErrorNumbers) {
   EXPECT_EQ(U8(SystemErrorTextW(86)), "Incorrect password.");
   EXPECT_EQ(U8(SystemErrorTextW(2)), "No such file or directory");  // no line break
   EXPECT_EQ(SystemErrorTextW(123456).length, 0);
-  platform::SetLastError(platform::ErrorKind::kAccessDenied);
+  platform::SetLastSystemError(platform::ErrorKind::kAccessDenied);
   EXPECT_EQ(Bytes(SystemErrorText()), "Permission denied");
 }
 
@@ -50,9 +50,9 @@ TEST(RemoveFile, DeletesReadOnlyFilesAndReportsMissingOnes) {
   EXPECT_FALSE(std::filesystem::exists(path));
 
   EXPECT_FALSE(RemoveFile(W(path), 0));
-  EXPECT_EQ(platform::ClassifyError(platform::LastError()), platform::ErrorKind::kFileNotFound);
+  EXPECT_EQ(platform::ClassifyError(platform::LastSystemError()), platform::ErrorKind::kFileNotFound);
   EXPECT_FALSE(RemoveFile(String(), 0));
-  EXPECT_EQ(platform::ClassifyError(platform::LastError()), platform::ErrorKind::kInvalidParameter);
+  EXPECT_EQ(platform::ClassifyError(platform::LastSystemError()), platform::ErrorKind::kInvalidParameter);
   EXPECT_FALSE(RemoveFile(W(dir.path().string()), 0));  // folders are not files
   EXPECT_TRUE(std::filesystem::exists(dir.path()));
 }

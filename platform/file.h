@@ -42,11 +42,11 @@ struct OpenRequest {
 // opener until closed; an opener that meets such a holder fails with kSharingViolation. A file
 // without write permission for anyone refuses write access (kAccessDenied), whoever asks.
 // Folders are refused with kAccessDenied. Returns kNoFile on failure.
-FileHandle OpenFile(const char* path, const OpenRequest& request);
+FileHandle OpenFileHandle(const char* path, const OpenRequest& request);
 void CloseFile(FileHandle file);
 // The count of bytes read or written (0 at the end of a file), or -1.
-int64_t ReadFile(FileHandle file, void* buffer, int64_t bytes);
-int64_t WriteFile(FileHandle file, const void* buffer, int64_t bytes);
+int64_t ReadFileBytes(FileHandle file, void* buffer, int64_t bytes);
+int64_t WriteFileBytes(FileHandle file, const void* buffer, int64_t bytes);
 
 enum class SeekFrom { kStart, kCurrent, kEnd };
 // Moves the position; returns the new position, or -1 (position unchanged) on failure.
@@ -59,8 +59,8 @@ bool TruncateFile(FileHandle file);
 bool FlushFile(FileHandle file);
 
 // Deletes a file (not a folder).
-bool DeleteFile(const char* path);
-// Whether ReplaceFile can put a file in the place of one that is still open. Windows refuses to
+bool DeletePath(const char* path);
+// Whether RenameOver can put a file in the place of one that is still open. Windows refuses to
 // replace an open file (whatever its share modes), so its holder must close it first.
 #if defined(_WIN32)
 constexpr bool kReplacesOpenFiles = false;
@@ -69,7 +69,7 @@ constexpr bool kReplacesOpenFiles = true;
 #endif
 // Puts the file from in the place of to in one step, replacing an existing file there, which
 // then lends its permission bits to the new one. Both must be in the same file system.
-bool ReplaceFile(const char* from, const char* to);
+bool RenameOver(const char* from, const char* to);
 // The attribute bits of path (kAttributeFolder, kAttributeReadOnly; kAttributeNormal when
 // neither applies).
 bool GetAttributes(const char* path, uint32_t* attributes);

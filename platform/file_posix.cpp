@@ -48,7 +48,7 @@ void CloseKeepingError(int fd, int error) {
 
 }  // namespace
 
-FileHandle OpenFile(const char* path, const OpenRequest& request) {
+FileHandle OpenFileHandle(const char* path, const OpenRequest& request) {
   if (RefusesWriting(path, request)) {
     errno = EACCES;
     return kNoFile;
@@ -85,7 +85,7 @@ void CloseFile(FileHandle file) {
   if (file != kNoFile) close(static_cast<int>(file));
 }
 
-int64_t ReadFile(FileHandle file, void* buffer, int64_t bytes) {
+int64_t ReadFileBytes(FileHandle file, void* buffer, int64_t bytes) {
   int64_t done = 0;
   while (done < bytes) {
     ssize_t got = read(static_cast<int>(file), static_cast<char*>(buffer) + done, bytes - done);
@@ -97,7 +97,7 @@ int64_t ReadFile(FileHandle file, void* buffer, int64_t bytes) {
   return done;
 }
 
-int64_t WriteFile(FileHandle file, const void* buffer, int64_t bytes) {
+int64_t WriteFileBytes(FileHandle file, const void* buffer, int64_t bytes) {
   int64_t done = 0;
   while (done < bytes) {
     ssize_t put =
@@ -131,11 +131,11 @@ bool FlushFile(FileHandle file) {
   return fsync(static_cast<int>(file)) == 0;
 }
 
-bool DeleteFile(const char* path) {
+bool DeletePath(const char* path) {
   return unlink(path) == 0;
 }
 
-bool ReplaceFile(const char* from, const char* to) {
+bool RenameOver(const char* from, const char* to) {
   struct stat old;
   if (stat(to, &old) == 0 && S_ISREG(old.st_mode)) chmod(from, old.st_mode & 07777);
   return rename(from, to) == 0;

@@ -1,7 +1,4 @@
 #include <windows.h>
-// The layer's own DeleteFile and ReplaceFile, not the macros of <windows.h>.
-#undef DeleteFile
-#undef ReplaceFile
 
 #include <string>
 
@@ -34,7 +31,7 @@ constexpr int64_t kPiece = 1 << 30;
 
 }  // namespace
 
-FileHandle OpenFile(const char* path, const OpenRequest& request) {
+FileHandle OpenFileHandle(const char* path, const OpenRequest& request) {
   DWORD access = (request.read ? GENERIC_READ : 0) | (request.write ? GENERIC_WRITE : 0);
   // Reading and writing are shared as asked. Renaming and deleting are always allowed, as on
   // Linux: a finished MP3 replaces a target that is still held open against other writers.
@@ -52,7 +49,7 @@ void CloseFile(FileHandle file) {
   if (file != kNoFile) CloseHandle(Native(file));
 }
 
-int64_t ReadFile(FileHandle file, void* buffer, int64_t bytes) {
+int64_t ReadFileBytes(FileHandle file, void* buffer, int64_t bytes) {
   int64_t done = 0;
   while (done < bytes) {
     DWORD got = 0;
@@ -68,7 +65,7 @@ int64_t ReadFile(FileHandle file, void* buffer, int64_t bytes) {
   return done;
 }
 
-int64_t WriteFile(FileHandle file, const void* buffer, int64_t bytes) {
+int64_t WriteFileBytes(FileHandle file, const void* buffer, int64_t bytes) {
   int64_t done = 0;
   while (done < bytes) {
     DWORD put = 0;
@@ -104,11 +101,11 @@ bool FlushFile(FileHandle file) {
   return FlushFileBuffers(Native(file)) != 0;
 }
 
-bool DeleteFile(const char* path) {
+bool DeletePath(const char* path) {
   return DeleteFileW(WideText(path).c_str()) != 0;
 }
 
-bool ReplaceFile(const char* from, const char* to) {
+bool RenameOver(const char* from, const char* to) {
   const std::wstring source = WideText(from), target = WideText(to);
   // A read-only file in the way is replaced as well, and its attributes go to the new one.
   const DWORD old = GetFileAttributesW(target.c_str());

@@ -26,10 +26,10 @@ enum class ErrorKind {
 };
 
 // The calling thread's last system error number (0 when none).
-int LastError();
-void SetLastError(int code);
+int LastSystemError();
+void SetLastSystemError(int code);
 // Sets the last error to the system's number for kind.
-void SetLastError(ErrorKind kind);
+void SetLastSystemError(ErrorKind kind);
 // The kind of a system error number. A missing file and a missing folder share one number on
 // this system; ClassifyPathError tells them apart.
 ErrorKind ClassifyError(int code);

@@ -8,15 +8,15 @@
 
 namespace platform {
 
-int LastError() {
+int LastSystemError() {
   return errno;
 }
 
-void SetLastError(int code) {
+void SetLastSystemError(int code) {
   errno = code;
 }
 
-void SetLastError(ErrorKind kind) {
+void SetLastSystemError(ErrorKind kind) {
   switch (kind) {
     case ErrorKind::kNone:
       errno = 0;

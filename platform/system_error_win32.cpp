@@ -7,15 +7,15 @@
 
 namespace platform {
 
-int LastError() {
+int LastSystemError() {
   return static_cast<int>(::GetLastError());
 }
 
-void SetLastError(int code) {
+void SetLastSystemError(int code) {
   ::SetLastError(static_cast<DWORD>(code));
 }
 
-void SetLastError(ErrorKind kind) {
+void SetLastSystemError(ErrorKind kind) {
   DWORD code = ERROR_GEN_FAILURE;
   switch (kind) {
     case ErrorKind::kNone:

@@ -10,7 +10,7 @@ HeldFile::HeldFile(const std::string& path, const platform::OpenRequest& request
   if (child_ == 0) {
     close(ready[0]);
     close(release[1]);
-    platform::FileHandle file = platform::OpenFile(path.c_str(), request);
+    platform::FileHandle file = platform::OpenFileHandle(path.c_str(), request);
     char state = file != platform::kNoFile ? 1 : 0;
     if (write(ready[1], &state, 1) != 1) _exit(1);
     char ignored;
