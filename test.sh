@@ -4,11 +4,20 @@
 # several threads (the parallel batch and the engine under it) under ThreadSanitizer, where the
 # korven they run reports a race by its exit code; then tests the layering check,
 # and last builds the Debian package without the tests and checks it, its staged install and the
-# manual page. Each test binary runs as two shards side by side, one per core.
+# manual page. Each test binary runs as two shards side by side, one per core. Beside all that, at
+# the lowest priority, it cross-builds the Windows programs and their zip, and at the end checks
+# them under Wine against the Linux build.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh windows
 status=0
+# The Windows build (its libraries built once per machine) runs beside the Linux stages; its
+# output is shown when it fails.
+windows_log=$(mktemp)
+trap 'rm -f "$windows_log"' EXIT
+(scripts/build.sh windows && cd build/windows && rm -f korven-*.zip && cpack -G ZIP) \
+  >"$windows_log" 2>&1 &
+windows_job=$!
 
 # Runs a test binary as two shards side by side, one per core, each in its own process; prints
 # both outputs once both have ended and fails when either shard fails. A command started with &
@@ -49,4 +58,12 @@ tests/layering_test.sh || status=1
 echo "== package"
 deb=$(scripts/package.sh)
 tests/package_test.sh "$deb" || status=1
+echo "== windows build"
+if wait "$windows_job"; then
+  echo "== windows tests"
+  tests/windows_test.sh build/release/bin build/windows/bin build/windows/korven-*.zip || status=1
+else
+  cat "$windows_log" >&2
+  status=1
+fi
 exit $status

@@ -33,8 +33,8 @@ constexpr int64_t kPiece = 1 << 30;
 
 FileHandle OpenFileHandle(const char* path, const OpenRequest& request) {
   DWORD access = (request.read ? GENERIC_READ : 0) | (request.write ? GENERIC_WRITE : 0);
-  // Reading and writing are shared as asked. Renaming and deleting are always allowed, as on
-  // Linux: a finished MP3 replaces a target that is still held open against other writers.
+  // Reading and writing are shared as asked; deleting and renaming are always allowed, as on
+  // Linux, so that a file held open can still be removed.
   DWORD share = FILE_SHARE_DELETE | (request.shareRead ? FILE_SHARE_READ : 0) |
                 (request.shareWrite ? FILE_SHARE_WRITE : 0);
   DWORD flags =
