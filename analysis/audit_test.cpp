@@ -134,6 +134,20 @@ TEST(AnalysisMends, ALongProblemListIsCutWithACount) {
   EXPECT_EQ(problems.back(), "... and " + Text(extra) + " more problems, not listed.");
 }
 
+// The report text grows geometrically: a megabyte of short lines takes a few dozen
+// reallocations, not one per 4 KB.
+TEST(AnalysisMends, TheReportGrowsGeometrically) {
+  MemoryStream sink;
+  int32_t growths = 0, capacity = sink.buffer().capacity;
+  for (int32_t i = 0; i < 65536; ++i) {
+    ASSERT_TRUE(sink.write("0123456789abcdef", 16));
+    if (sink.buffer().capacity != capacity) ++growths;
+    capacity = sink.buffer().capacity;
+  }
+  EXPECT_EQ(sink.size(), 1 << 20);
+  EXPECT_LT(growths, 30);
+}
+
 // A file that changes while it is read is not reported on; one that is not a regular file is
 // refused without being read.
 TEST(AnalysisMends, ChangedAndSpecialFilesAreNotRead) {

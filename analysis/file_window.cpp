@@ -53,10 +53,13 @@ void FileWindow::openMemory(const char* data, int64_t size) {
 }
 
 bool FileWindow::load(int64_t offset, int32_t n) {
-  if (n > allocated_ || allocated_ < capacity_) {
-    const int32_t wanted = n > capacity_ ? n : capacity_;
+  // The window: the configured size, or the whole file when that is smaller, or more for a
+  // single request that asks for it.
+  int64_t wanted = size_ < capacity_ ? size_ : capacity_;
+  if (wanted < n) wanted = n;
+  if (wanted > allocated_) {
     buffer_ = static_cast<uint8_t*>(ReallocOrDie(buffer_, static_cast<size_t>(wanted)));
-    allocated_ = wanted;
+    allocated_ = static_cast<int32_t>(wanted);
   }
   // The window starts at the request and reaches as far forward as it can: the walk reads on.
   int64_t want = size_ - offset;
