@@ -154,10 +154,8 @@ class Mp3Analysis : public FrameStatistics {
   bool lyrics3v1Corrupt = false;
   bool lyrics3v2Corrupt = false;
   // How the last analyzeFile or scanFile read the file: a FileError code (kNotFound when it
-  // does not exist), or one of the codes below.
+  // does not exist), or one of FileWindow's (not a regular file, changed while read).
   int32_t readResult = 0;
-  static constexpr int32_t kNotRegularFile = 100;  // a folder, FIFO, socket or device
-  static constexpr int32_t kChangedWhileRead = 101;
 
   // ---- Integrity checks (not part of the report) ----
   bool checkIntegrity = false;  // set before the scan to have them made
