@@ -43,7 +43,7 @@ scripts/build.sh tsan korven_tests
 echo "== tsan tests"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
   run_shards build/tsan/bin/korven_tests --gtest_brief=1 \
-  --gtest_filter='ParallelBatch.*:EncoderLibrary.SideBySide*:EngineEntryPoints.*' || status=1
+  --gtest_filter='ParallelBatch.*:EncoderLibrary.SideBySide*:EngineEntryPoints.*:KorvenAnalyze.*' || status=1
 echo "== layering check"
 tests/layering_test.sh || status=1
 echo "== package"
