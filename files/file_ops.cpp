@@ -3,6 +3,7 @@
 #include "files/disk_file.h"
 #include "files/file_error.h"
 #include "files/file_finder.h"
+#include "files/path.h"
 #include "files/path_text.h"
 #include "platform/environment.h"
 #include "platform/file.h"
@@ -103,6 +104,23 @@ bool FolderExists(const String& path) {
   if (trimmed.IsEmpty() || !platform::GetAttributes(PathUtf8(path).TextA(), &attributes))
     return false;
   return (attributes & platform::kAttributeFolder) != 0;
+}
+
+bool FileWriteTime(const String& path, int64_t& time) {
+  return !path.IsEmpty() && platform::GetWriteTime(PathUtf8(path).TextA(), &time);
+}
+
+bool CreateFolders(const String& folder) {
+  if (folder.IsEmpty() || FolderExists(folder)) return !folder.IsEmpty();
+  // The folder above first (a ";" in a name is no list here, so not FolderOf); a root or a
+  // name without a folder has none to make.
+  const char16_t separator = SeparatorOf(kNativePathStyle);
+  int32_t end = folder.CountW() - 1;
+  while (end > 0 && folder.CharAtW(end) == separator) --end;
+  while (end > 0 && folder.CharAtW(end) != separator) --end;
+  if (end > 0 && !CreateFolders(folder.SubstringW(0, end))) return false;
+  // Another process may have made it meanwhile.
+  return platform::CreateFolder(PathUtf8(folder).TextA()) || FolderExists(folder);
 }
 
 bool ExpandEnvironment(String& text) {
