@@ -112,13 +112,12 @@ bool FileWriteTime(const String& path, int64_t& time) {
 
 bool CreateFolders(const String& folder) {
   if (folder.IsEmpty() || FolderExists(folder)) return !folder.IsEmpty();
-  // The folder above first (a ";" in a name is no list here, so not FolderOf); a root or a
-  // name without a folder has none to make.
-  const char16_t separator = SeparatorOf(kNativePathStyle);
-  int32_t end = folder.CountW() - 1;
-  while (end > 0 && folder.CharAtW(end) == separator) --end;
-  while (end > 0 && folder.CharAtW(end) != separator) --end;
-  if (end > 0 && !CreateFolders(folder.SubstringW(0, end))) return false;
+  // The folder above first; a root or a name without a folder has none to make.
+  String trimmed = folder;
+  trimmed.RemoveLastCharW(SeparatorOf(kNativePathStyle));
+  String parent = ParentFolder(trimmed);
+  if (!parent.IsEmpty() && parent.CountW() < trimmed.CountW() && !CreateFolders(parent))
+    return false;
   // Another process may have made it meanwhile.
   return platform::CreateFolder(PathUtf8(folder).TextA()) || FolderExists(folder);
 }

@@ -114,6 +114,12 @@ String NameOf(const String& path, PathStyle style) {
   return path.SubstringW(k + 1, path.CountW());
 }
 
+String ParentFolder(const String& path, PathStyle style) {
+  int32_t k = LastIndexOf(path, SeparatorOf(style), path.CountW());
+  if (k < 0) return String();
+  return path.SubstringW(0, k == 0 ? 1 : k);
+}
+
 String PathBelow(const String& path, const String& folder, PathStyle style) {
   const int32_t count = folder.CountW();
   if (count == 0 || !path.StartsWithW(folder.TextW(), count)) return String();

@@ -136,6 +136,13 @@ TEST(Path, PathBelow) {
   }
 }
 
+TEST(Path, ParentFolder) {
+  EXPECT_EQ(Text16(ParentFolder(String(u"/m/a;b/c.mp3"))), u"/m/a;b");
+  EXPECT_EQ(Text16(ParentFolder(String(u"/c.mp3"))), u"/");
+  EXPECT_EQ(Text16(ParentFolder(String(u"c.mp3"))), u"");
+  EXPECT_EQ(Text16(ParentFolder(String(u"C:\\m\\c.mp3"), kWin)), u"C:\\m");
+}
+
 TEST(PathText, NamesThatAreNotUtf8SurviveTheRoundTrip) {
   struct Case {
     const char* bytes;
