@@ -8,16 +8,24 @@
 
 #include "app/conversion_progress.h"
 #include "app/flac_step.h"
+#include "app/library_mode.h"
 #include "core/string.h"
+#include "flac/tag_transfer.h"
 
 class EncoderEngine;
 
 // The settings of a batch run that every file's conversion uses.
 struct BatchSettings {
-  bool reportSource = false;      // /ai: print the source's format record
-  bool reportTarget = false;      // /ao: print the analysis of the MP3 file
-  bool keepIntermediate = false;  // /kif: keep the WAV decoded from a FLAC source
-  int32_t jobs = 1;               // /jN: files converted at once
+  bool reportSource = false;                   // /ai: print the source's format record
+  bool reportTarget = false;                   // /ao: print the analysis of the MP3 file
+  bool keepIntermediate = false;               // /kif: keep the WAV decoded from a FLAC source
+  int32_t jobs = 1;                            // /jN: files converted at once
+  bool update = false;                         // /update: pass over sources whose MP3 is up to date
+  Id3v2Version tagVersion = Id3v2Version::k4;  // /id3v23
+  bool yes = false;                            // /yes: the question is answered with yes
+  bool summary = false;  // /summary: closing counts, failed files, exit code 3
+  // Set by the batch: the target is a folder, so each MP3's folders are made as needed.
+  bool folderTarget = false;
 };
 
 // How converting one file ended.
@@ -50,6 +58,8 @@ class FileConversion {
   FileResult Run(ConversionProgress& progress);
 
   const String& targetPath() const { return targetPath_; }
+  // How the file ended, for the summary: converted or failed.
+  FileOutcome outcome() const { return outcome_; }
 
  private:
   // The failure line of an encode, and the removal of the intermediate file. Ends kStopped
@@ -62,6 +72,7 @@ class FileConversion {
   const BatchSettings& settings_;
   String source_;
   String targetPath_;
-  String wavPath_;               // the WAV file encoded: the source, or the intermediate file
+  String wavPath_;                // the WAV file encoded: the source, or the intermediate file
   std::optional<FlacStep> flac_;  // a FLAC source's part
+  FileOutcome outcome_ = FileOutcome::kFailed;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/string.h"
@@ -18,13 +19,14 @@ String TargetFolderOf(const String& target);
 String MirroredTargetPath(const String& sourcePath, const String& searchFolder,
                           const String& targetFolder);
 
-// Creates the folders that the MP3 targetPath needs; false, after the failure line of code 6,
-// when that fails.
-bool MakeTargetFolders(const String& targetPath);
+// Creates the folders that the MP3 targetPath of sourcePath needs; false, after the source's
+// path and the failure line of code 6, when that fails.
+bool MakeTargetFolders(const String& sourcePath, const String& targetPath);
 
-// True, after one line that says so, when the MP3 targetPath exists and was changed no earlier
-// than sourcePath.
-bool PassOverUpToDate(const String& sourcePath, const String& targetPath);
+// True when the MP3 targetPath exists and was changed no earlier than sourcePath.
+bool IsUpToDate(const String& sourcePath, const String& targetPath);
+// Appends the line that passes sourcePath over to text.
+void AppendPassedOver(String& text, const String& sourcePath);
 
 // How a file of the batch ended, as the summary counts it.
 enum class FileOutcome : uint8_t {
@@ -40,7 +42,11 @@ class BatchSummary {
  public:
   explicit BatchSummary(int32_t files) : outcomes_(files, FileOutcome::kNotRun) {}
   void Note(int32_t file, FileOutcome outcome) { outcomes_[file] = outcome; }
+  FileOutcome OutcomeOf(int32_t file) const { return outcomes_[file]; }
   bool AnyFailed() const;
+  // Notes kPassedOver for each file for which upToDate is true, asking on up to `threads`
+  // threads at once (each file once, by one of them); returns how many there are.
+  int32_t NotePassedOver(int32_t threads, const std::function<bool(int32_t)>& upToDate);
   // After the last file's block: an empty line, "Summary: C converted, P passed over, F
   // failed", then "Failed: " and the path of each failed file (paths[i] for file i).
   void Print(const Vector<String>& paths) const;
