@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# [KORVEN=path] update_bench.sh [REPETITIONS] [SOURCES]: a re-run of a library conversion that
+# has nothing to do. Generates a tree of SOURCES (default 10,000) small WAV files (100 ms, mono,
+# 32 kHz) in folders of 10 (artist/album/track), converts them all once into a mirrored folder
+# target (`korven /j /update "SRC/*.wav /s" DST/`, timed once), then times the same command
+# again, when every MP3 is up to date, against `find SRC -name '*.wav'` listing the same tree,
+# alternated. Target: the re-run takes at most twice find's wall time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+reps=${1:-5}
+count=${2:-10000}
+source "$root/bench/bench_lib.sh"
+korven=$(korven_under_test)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export src="$work/src" dst="$work/dst" korven
+
+"$root/samples/make_wav.py" "$work/one.wav" 0.1 32000 1
+for ((i = 0; i < count; i++)); do
+  folder="$src/artist $((i / 100))/album $((i / 10 % 10))"
+  ((i % 10)) || mkdir -p "$folder"
+  cp "$work/one.wav" "$folder/$((i % 10)) track's name.wav"
+done
+echo "== $count sources of $(stat -c %s "$work/one.wav") bytes in $((count / 10)) folders"
+
+run_a() { "$korven" /nologo /j /update "$src/*.wav /s" "$dst/"; }
+run_b() { find "$src" -name '*.wav'; }
+
+read -r wall cpu < <(timed bash -c "$(declare -f run_a); run_a")
+mp3s=$(find "$dst" -name '*.mp3' | wc -l)
+echo "first run, all converted: $wall ms wall, $cpu ms cpu ($mp3s MP3 files)"
+[ "$mp3s" -eq "$count" ] || { echo "expected $count MP3 files" >&2; exit 1; }
+passed=$("$korven" /nologo /update "$src/*.wav /s" "$dst/" | grep -c '^Passed over' || true)
+echo "re-run passes over $passed of $count sources"
+
+echo "== re-run with /update against find"
+compare "$reps" 2 "korven /update" "find"
