@@ -17,11 +17,16 @@ trap 'rm -rf "$work"' EXIT
 export src="$work/src" dst="$work/dst" korven
 
 "$root/samples/make_wav.py" "$work/one.wav" 0.1 32000 1
-for ((i = 0; i < count; i++)); do
-  folder="$src/artist $((i / 100))/album $((i / 10 % 10))"
-  ((i % 10)) || mkdir -p "$folder"
-  cp "$work/one.wav" "$folder/$((i % 10)) track's name.wav"
-done
+# The copies in one process: a process per file would take longer than the runs measured.
+python3 - "$work/one.wav" "$src" "$count" <<'PY'
+import os, sys
+wav, src, count = open(sys.argv[1], 'rb').read(), sys.argv[2], int(sys.argv[3])
+for i in range(count):
+    folder = f"{src}/artist {i // 100}/album {i // 10 % 10}"
+    os.makedirs(folder, exist_ok=True)
+    with open(f"{folder}/{i % 10} track's name.wav", 'wb') as out:
+        out.write(wav)
+PY
 echo "== $count sources of $(stat -c %s "$work/one.wav") bytes in $((count / 10)) folders"
 
 run_a() { "$korven" /nologo /j /update "$src/*.wav /s" "$dst/"; }
