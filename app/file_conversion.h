@@ -16,14 +16,17 @@ class EncoderEngine;
 
 // The settings of a batch run that every file's conversion uses.
 struct BatchSettings {
-  bool reportSource = false;                   // /ai: print the source's format record
-  bool reportTarget = false;                   // /ao: print the analysis of the MP3 file
-  bool keepIntermediate = false;               // /kif: keep the WAV decoded from a FLAC source
-  int32_t jobs = 1;                            // /jN: files converted at once
-  bool update = false;                         // /update: pass over sources whose MP3 is up to date
-  Id3v2Version tagVersion = Id3v2Version::k4;  // /id3v23
-  bool yes = false;                            // /yes: the question is answered with yes
+  bool reportSource = false;      // /ai: print the source's format record
+  bool reportTarget = false;      // /ao: print the analysis of the MP3 file
+  bool keepIntermediate = false;  // /kif: keep the WAV decoded from a FLAC source
+  int32_t jobs = 1;               // /jN: files converted at once
+
+  // Library runs.
+  bool update = false;   // /update: pass over sources whose MP3 is up to date
+  bool yes = false;      // /yes: the question is answered with yes
   bool summary = false;  // /summary: closing counts, failed files, exit code 3
+  // /id3v23: the version of the ID3v2 tag written.
+  Id3v2Version tagVersion = Id3v2Version::k4;
   // Set by the batch: the target is a folder, so each MP3's folders are made as needed.
   bool folderTarget = false;
 };
@@ -72,7 +75,7 @@ class FileConversion {
   const BatchSettings& settings_;
   String source_;
   String targetPath_;
-  String wavPath_;                // the WAV file encoded: the source, or the intermediate file
+  String wavPath_;               // the WAV file encoded: the source, or the intermediate file
   std::optional<FlacStep> flac_;  // a FLAC source's part
   FileOutcome outcome_ = FileOutcome::kFailed;
 };
