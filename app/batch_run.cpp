@@ -1,7 +1,10 @@
 #include "app/batch_run.h"
 
+#include <functional>
+
 #include "app/console.h"
 #include "app/console_progress.h"
+#include "app/library_mode.h"
 #include "app/parallel_batch.h"
 #include "core/fatal.h"
 #include "core/text_functions.h"
@@ -11,36 +14,50 @@
 
 namespace {
 
-// Prints the problem text and asks whether to go on. Returns -1 or 0 as the exit code when
-// the run ends here, or 1 to go on.
-int ReportProblems(String& problems, const FileNameList& files) {
+// Prints the problem text and asks whether to go on (answered yes without a key with /yes).
+// Returns -1 or 0 as the exit code when the run ends here, or 1 to go on.
+int ReportProblems(String& problems, const FileNameList& files, bool yes) {
   problems.TrimRightW();
   if (problems.IsEmpty()) return 1;
   WriteLineW(problems.TextW());
   if (files.count == 0) return -1;
   WriteA("\r\nDo you wish to proceed anyway (Y/N)?");
-  uint32_t key = WaitKey();
+  uint32_t key = yes ? 'Y' : WaitKey();
   if ((ToUpperAsciiChar(key) & 0xFF) != 'Y') return 0;
   WriteA("\r\n\r\n");
   return 1;
 }
 
-// Converts the files one after the other, with the console printer. Returns the exit code, or
-// puts a failed FLAC decode's text in fatalMessage (the exit code is then of no use).
-int RunOneAtATime(EncoderEngine& engine, const FileNameList& files, const String& target,
-                  const BatchSettings& settings, String& fatalMessage) {
+// Converts the files one after the other, with the console printer; files the summary already
+// shows as passed over (/update) get their line only. Returns the exit code, or puts a failed
+// FLAC decode's text in fatalMessage (the exit code is then of no use).
+int RunOneAtATime(EncoderEngine& engine, const FileNameList& files,
+                  const std::function<String(int32_t)>& targetOf, const BatchSettings& settings,
+                  BatchSummary& summary, String& fatalMessage) {
   // One printer for the whole run, so that its percentage lines keep their pace across files.
   ConsoleProgress printer;
+  // The lines of passed-over files in a row go out in one write.
+  String passedOver;
   for (int32_t i = 0; i < files.count; ++i) {
+    if (summary.OutcomeOf(i) == FileOutcome::kPassedOver) {
+      if (i > 0) passedOver.AppendW(u"\r\n");
+      AppendPassedOver(passedOver, files.GetAt(i));
+      continue;
+    }
+    if (!passedOver.IsEmpty()) WriteW(passedOver.TextW());
+    passedOver.Clear();
     if (StopRequested()) return -2;
     if (i > 0) WriteW(u"\r\n");
-    FileResult result = FileConversion(engine, files.GetAt(i), target, settings).Run(printer);
+    FileConversion conversion(engine, files.GetAt(i), targetOf(i), settings);
+    FileResult result = conversion.Run(printer);
+    summary.Note(i, conversion.outcome());
     if (result.end == FileEnd::kStopped) return -2;
     if (result.end == FileEnd::kFatal) {
       fatalMessage.MoveFrom(result.fatalMessage);
       return 1;
     }
   }
+  if (!passedOver.IsEmpty()) WriteW(passedOver.TextW());
   return 0;
 }
 
@@ -49,27 +66,57 @@ int RunOneAtATime(EncoderEngine& engine, const FileNameList& files, const String
 int RunBatch(EncoderEngine& engine, const String& source, const String& target,
              const BatchSettings& settings) {
   FileNameList files;
+  FileNameList searchFolders;
   String problems;
-  ExpandFileSpec(source, files, CurrentFolder(), problems);
+  ExpandFileSpec(source, files, CurrentFolder(), problems, &searchFolders);
   // A stop request outside an encode ends the run at once; nothing was written yet.
   if (StopRequested()) return -2;
-  int proceed = ReportProblems(problems, files);
+  int proceed = ReportProblems(problems, files, settings.yes);
   if (proceed != 1) return proceed;
+
+  // A folder target holds each file's MP3 under its path below the folder searched.
+  const String targetFolder = TargetFolderOf(target);
+  BatchSettings run = settings;
+  run.folderTarget = !targetFolder.IsEmpty();
+  auto targetOf = [&](int32_t i) {
+    if (targetFolder.IsEmpty()) return target;
+    return MirroredTargetPath(files.GetAt(i), searchFolders.GetAt(i), targetFolder);
+  };
+  BatchSummary summary(files.count);
+  // /update decides for every file before any is converted, from the MP3s as they were.
+  int32_t toConvert = files.count;
+  if (run.update) {
+    toConvert -= summary.NotePassedOver(run.jobs, [&](int32_t i) {
+      return !StopRequested() &&
+             IsUpToDate(files.GetAt(i), TargetPathOf(files.GetAt(i), targetOf(i)));
+    });
+    if (StopRequested()) return -2;
+  }
 
   String fatalMessage;
   int exitCode;
-  if (settings.jobs > 1 && files.count > 1) {
+  if (run.jobs > 1 && toConvert > 1) {
     exitCode = RunFilesInParallel(
-        files.count, settings.jobs,
-        [&](int32_t i) { return TargetPathOf(files.GetAt(i), target); },
+        files.count, run.jobs, [&](int32_t i) { return TargetPathOf(files.GetAt(i), targetOf(i)); },
         [&](int32_t i, ConversionProgress& progress) {
-          return FileConversion(engine, files.GetAt(i), target, settings).Run(progress);
+          if (summary.OutcomeOf(i) == FileOutcome::kPassedOver) {
+            String line;
+            AppendPassedOver(line, files.GetAt(i));
+            WriteW(line.TextW());
+            return FileResult();
+          }
+          FileConversion conversion(engine, files.GetAt(i), targetOf(i), run);
+          FileResult result = conversion.Run(progress);
+          summary.Note(i, conversion.outcome());
+          return result;
         },
         fatalMessage);
   } else {
-    exitCode = RunOneAtATime(engine, files, target, settings, fatalMessage);
+    exitCode = RunOneAtATime(engine, files, targetOf, run, summary, fatalMessage);
   }
   // A failed FLAC decode ends the process, the same way in both kinds of run.
   if (!fatalMessage.IsEmpty()) FatalExitA(fatalMessage.TextA());
-  return exitCode;
+  if (exitCode != 0 || !run.summary) return exitCode;
+  summary.Print(files);
+  return summary.AnyFailed() ? kExitSomeFailed : 0;
 }

@@ -85,8 +85,8 @@ void FlacStep::RemoveIntermediateFile() const {
   if (!wavPath_.IsEmpty()) RemoveFile(wavPath_, 0);
 }
 
-void FlacStep::CopyTags(const String& mp3Path) const {
-  if (!::CopyTags(flacPath_, mp3Path)) WriteA("Failed to copy meta tags.\r\n");
+void FlacStep::CopyTags(const String& mp3Path, Id3v2Version version) const {
+  if (!::CopyTags(flacPath_, mp3Path, version)) WriteA("Failed to copy meta tags.\r\n");
 }
 
 void FlacStep::ReportSize(int64_t wavSize, bool keepIntermediate) const {

@@ -7,6 +7,7 @@
 
 #include "app/conversion_progress.h"
 #include "core/string.h"
+#include "flac/tag_transfer.h"
 
 // True when path names a FLAC source (the extension "flac" in any letter case).
 bool IsFlacSource(const String& path);
@@ -47,9 +48,9 @@ class FlacStep {
 
   // After a failed encode: removes the intermediate file, whatever /kif says.
   void RemoveIntermediateFile() const;
-  // After a successful encode: the FLAC file's tags into the MP3 file mp3Path; a failure is
-  // reported with "Failed to copy meta tags.".
-  void CopyTags(const String& mp3Path) const;
+  // After a successful encode: the FLAC file's tags and pictures into the MP3 file mp3Path, in
+  // an ID3v2 tag of the given version; a failure is reported with "Failed to copy meta tags.".
+  void CopyTags(const String& mp3Path, Id3v2Version version) const;
   // The FLAC size line against the intermediate file's size wavSize, then the removal of the
   // intermediate file unless keepIntermediate (/kif).
   void ReportSize(int64_t wavSize, bool keepIntermediate) const;

@@ -135,6 +135,19 @@ const SwitchRow kSwitchTable[] = {
      "Enforce strict ISO compatibility for old players (0 to disable, 1 to enable).  Defaults "
      "to %s.",
      [] { return Number(EncoderSettings().strictIso ? 1 : 0); }},
+    {u"update", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.update = true; },
+     "Pass over a source whose MP3 target exists and is not older than the source."},
+    {u"id3v23", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.id3v23 = true; },
+     "Write the ID3v2 tag as version 2.3 (for older players) instead of 2.4."},
+    {u"yes", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.yes = true; },
+     "Answer the question after problems with the source with yes, without asking."},
+    {u"summary", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.summary = true; },
+     "After the last file, show the numbers of files converted, passed over and failed, and "
+     "each failed file; the exit code is 3 when any failed."},
     {u"?", Match::kExact, Kind::kNone,
      [](CommandOptions& o, const SwitchValue&) { o.showUsage = true; }, nullptr},
 };
@@ -237,6 +250,8 @@ String UsageText() {
       "<source> is the filepath of a .WAV or .FLAC file.\r\n"
       "<target> is the filepath of the .MP3 file.  If omitted, it will have the same folder and "
       "filename, except for the .MP3 extension.\r\n"
+      "A <target> that ends with / or is an existing folder receives the MP3s, each under its "
+      "source's path relative to the folder searched (with /s), missing folders created.\r\n"
       "\r\n"
       "Switches:\r\n");
   for (int32_t i = 0; i < count; ++i) {
@@ -245,8 +260,10 @@ String UsageText() {
       line.AppendFormatA(listed[i]->usage, listed[i]->shown().TextA());
     else
       line.AppendA(listed[i]->usage);
-    // Switch names are padded to a column of eight characters.
-    text.AppendFormatA("/%-7ls%s\r\n", listed[i]->name, line.TextA());
+    // Switch names are padded to a column of eight characters; a longer one gets one space.
+    text.AppendFormatA(
+        std::u16string_view(listed[i]->name).size() < 7 ? "/%-7ls%s\r\n" : "/%ls %s\r\n",
+        listed[i]->name, line.TextA());
   }
   return text;
 }

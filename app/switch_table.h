@@ -27,6 +27,10 @@ struct CommandOptions {
   bool showUsage = false;         // /?
   int32_t jobs = 1;               // /jN: files encoded at once
   bool everyCore = false;         // /j alone: one file per core
+  bool update = false;            // /update: pass over sources whose MP3 is up to date
+  bool id3v23 = false;            // /id3v23: write ID3v2.3 tags
+  bool yes = false;               // /yes: answer the question with yes
+  bool summary = false;           // /summary: the closing counts and failed files
   String source;                  // first file argument
   String target;                  // second file argument
 };

@@ -3,6 +3,7 @@
 #include "files/disk_file.h"
 #include "files/file_error.h"
 #include "files/file_finder.h"
+#include "files/path.h"
 #include "files/path_text.h"
 #include "platform/environment.h"
 #include "platform/file.h"
@@ -103,6 +104,22 @@ bool FolderExists(const String& path) {
   if (trimmed.IsEmpty() || !platform::GetAttributes(PathUtf8(path).TextA(), &attributes))
     return false;
   return (attributes & platform::kAttributeFolder) != 0;
+}
+
+bool FileWriteTime(const String& path, int64_t& time) {
+  return !path.IsEmpty() && platform::GetWriteTime(PathUtf8(path).TextA(), &time);
+}
+
+bool CreateFolders(const String& folder) {
+  if (folder.IsEmpty() || FolderExists(folder)) return !folder.IsEmpty();
+  // The folder above first; a root or a name without a folder has none to make.
+  String trimmed = folder;
+  trimmed.RemoveLastCharW(SeparatorOf(kNativePathStyle));
+  String parent = ParentFolder(trimmed);
+  if (!parent.IsEmpty() && parent.CountW() < trimmed.CountW() && !CreateFolders(parent))
+    return false;
+  // Another process may have made it meanwhile.
+  return platform::CreateFolder(PathUtf8(folder).TextA()) || FolderExists(folder);
 }
 
 bool ExpandEnvironment(String& text) {

@@ -28,6 +28,12 @@ bool IsReadOnly(const String& path);
 // Sets the attribute bits inside mask to those of bits; only the read-only bit can change here.
 bool ChangeAttributes(const String& path, uint32_t bits, uint32_t mask);
 
+// The time of the file's last change, in nanoseconds since 1970 (comparable between files);
+// false when there is no such file.
+bool FileWriteTime(const String& path, int64_t& time);
+// Creates folder and every missing folder above it; true when folder exists afterwards.
+bool CreateFolders(const String& folder);
+
 // The process's current folder.
 String CurrentFolder();
 // True when path names an existing folder (also one that may not be entered).

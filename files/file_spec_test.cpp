@@ -104,6 +104,34 @@ TEST_F(FileSpecTest, ListsMatchingFiles) {
   }
 }
 
+TEST_F(FileSpecTest, GivesTheFolderEachFileWasSearchedFrom) {
+  struct Case {
+    const char* spec;
+    const char* folders;
+  };
+  const Case cases[] = {
+      {"$D/*.wav", "$D|$D|$D|$D"},
+      {"$D/*.flac /s", "$D|$D"},
+      {"$D/sub1/*.wav /s", "$D/sub1|$D/sub1"},
+      {"sub2/*.flac;../a.wav;../sub1/deep/e.wav", "$D/sub2|$D|$D/sub1/deep"},
+      {"$D/sub1/../*.flac", "$D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    FileNameList files, folders;
+    folders.AddCopy(String(u"stale"));
+    String problems;
+    ExpandFileSpec(Wide(Expand(c.spec)), files, Wide(dir_.path().string()), problems, &folders);
+    std::string joined;
+    for (const String& folder : folders) {
+      if (!joined.empty()) joined += '|';
+      joined += Utf8(folder);
+    }
+    EXPECT_EQ(Shorten(joined), c.folders);
+    EXPECT_EQ(folders.count, files.count);
+  }
+}
+
 TEST_F(FileSpecTest, ReportsEveryPieceThatNamesNothing) {
   struct Case {
     const char* spec;

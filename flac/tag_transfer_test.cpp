@@ -1,8 +1,12 @@
 #include "flac/tag_transfer.h"
 
 #include <gtest/gtest.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "tests/flac_files.h"
 #include "tests/temp_dir.h"
@@ -82,6 +86,74 @@ TEST(CopyTags, TargetTagLibCannotOpenFails) {
   EXPECT_FALSE(CopyTags(W(flac), W(text)));
   EXPECT_EQ(ScopedTempDir::Read(text), "plain text, no audio");
   EXPECT_FALSE(CopyTags(W(flac), W(dir.File("missing.mp3"))));
+}
+
+TEST(CopyTags, EveryFieldAndPictureArrivesInBothVersions) {
+  for (Id3v2Version version : {Id3v2Version::k4, Id3v2Version::k3}) {
+    const int number = version == Id3v2Version::k4 ? 4 : 3;
+    SCOPED_TRACE(number);
+    ScopedTempDir dir;
+    std::string flac = dir.Write(
+        "a.flac",
+        FlacBytes({.frames = 1000, .comments = LibraryComments(), .pictures = LibraryPictures()}));
+    std::string mp3 = dir.Write("a.mp3", SilentMp3());
+    ASSERT_TRUE(CopyTags(W(flac), W(mp3), version));
+    Id3v2Contents tag = ReadId3v2(mp3);
+    EXPECT_EQ(tag.version, number);
+    EXPECT_EQ(tag.fields, LibraryFieldsInMp3());
+    EXPECT_EQ(tag.pictures, Id3v2Pictures(LibraryPictures()));
+    // ID3v1 as always: the generic interface's values, several joined, and a text that Latin-1
+    // cannot hold left empty (TagLib's way).
+    EXPECT_EQ(ReadId3v1(mp3), (std::vector<std::string>{"", "First Artist Second Artist", "1987"}));
+  }
+}
+
+TEST(CopyTags, Version23HasTheFramesOfThatVersion) {
+  ScopedTempDir dir;
+  std::string flac =
+      dir.Write("a.flac", FlacBytes({.frames = 1000, .comments = LibraryComments()}));
+  std::string mp3 = dir.Write("a.mp3", SilentMp3());
+  ASSERT_TRUE(CopyTags(W(flac), W(mp3), Id3v2Version::k3));
+  std::string bytes = ScopedTempDir::Read(mp3);
+  ASSERT_EQ(bytes.substr(0, 4), std::string("ID3\x03", 4));
+  for (const char* id : {"TYER", "TDAT", "TPE2", "TPOS", "TXXX", "UFID"}) {
+    EXPECT_NE(bytes.find(id), std::string::npos) << id;
+  }
+  for (const char* id : {"TDRC", "TMOO", "TSOA"})
+    EXPECT_EQ(bytes.find(id), std::string::npos) << id;
+}
+
+// A source with nothing beyond the seven basic fields gives the MP3 that setting those seven
+// through TagLib's generic interface gives.
+TEST(CopyTags, SevenBasicFieldsGiveTheSameFileAsTheGenericInterface) {
+  const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+      kAllSeven,
+      {{"TITLE", "Привет"}, {"TRACKNUMBER", "07"}, {"DATE", "2001"}, {"COMMENT", "x"}},
+      {{"DESCRIPTION", "described"}, {"ARTIST", "A"}},
+      {},
+  };
+  for (const auto& comments : cases) {
+    ScopedTempDir dir;
+    std::string flac = dir.Write("a.flac", FlacBytes({.frames = 1000, .comments = comments}));
+    std::string mp3 = dir.Write("a.mp3", SilentMp3());
+    std::string reference = dir.Write("r.mp3", SilentMp3());
+    {
+      TagLib::FileRef source(flac.c_str());
+      TagLib::FileRef target(reference.c_str());
+      TagLib::Tag* from = source.tag();
+      TagLib::Tag* to = target.tag();
+      to->setAlbum(from->album());
+      to->setArtist(from->artist());
+      to->setComment(from->comment());
+      to->setGenre(from->genre());
+      to->setTitle(from->title());
+      to->setTrack(from->track());
+      to->setYear(from->year());
+      ASSERT_TRUE(target.save());
+    }
+    ASSERT_TRUE(CopyTags(W(flac), W(mp3)));
+    EXPECT_EQ(ScopedTempDir::Read(mp3), ScopedTempDir::Read(reference));
+  }
 }
 
 }  // namespace

@@ -65,6 +65,13 @@ bool GetAttributes(const char* path, uint32_t* attributes);
 // the owner again.
 bool SetReadOnly(const char* path, bool readOnly);
 
+// The time of the last change to the file's contents (or a folder's), in nanoseconds since
+// 1970-01-01 UTC.
+bool GetWriteTime(const char* path, int64_t* nanoseconds);
+// Creates one folder, readable and writable as the process's file mode mask allows; false when
+// it cannot be made, also when something of that name exists (kFileExists).
+bool CreateFolder(const char* path);
+
 // The process's current folder; empty on failure.
 std::string CurrentFolder();
 bool ChangeFolder(const char* path);

@@ -161,6 +161,17 @@ bool SetReadOnly(const char* path, bool readOnly) {
   return chmod(path, mode) == 0;
 }
 
+bool GetWriteTime(const char* path, int64_t* nanoseconds) {
+  struct stat info;
+  if (stat(path, &info) != 0) return false;
+  *nanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return true;
+}
+
+bool CreateFolder(const char* path) {
+  return mkdir(path, 0777) == 0;
+}
+
 std::string CurrentFolder() {
   std::string folder(PATH_MAX, '\0');
   while (getcwd(folder.data(), folder.size()) == nullptr) {
