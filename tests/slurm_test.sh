@@ -69,7 +69,8 @@ submit() {  # submit NAME [SBATCH OPTION...]: the array script, 4 shards, prints
     --chdir="$work" --output="$work/out/$name-%a.out" "$@" \
     "$root/contrib/slurm/korven-array.sh" "$lib" "$work/mp3"
 }
-summary_of() { tr '\r' '\n' <"$1" | grep -E '^[0-9]+ (files? )?converted' | tail -n 1; }
+# The number of files a task converted, from its summary line.
+converted_by() { tr '\r' '\n' <"$1" | sed -n 's/^Summary: \([0-9]*\) converted.*/\1/p' | tail -n 1; }
 
 # First submission: every source once.
 submit first --array=0-3 >/dev/null
@@ -77,7 +78,8 @@ slurm_wait_queue 120 || fail "the first submission did not finish"
 same_tree "$work/mp3" "first submission"
 converted=0
 for f in "$work"/out/first-*.out; do
-  n=$(summary_of "$f" | grep -oE '^[0-9]+') || fail "no summary in $f"
+  n=$(converted_by "$f")
+  [ -n "$n" ] || fail "no summary in $f"
   converted=$((converted + n))
 done
 [ "$converted" -eq 24 ] || fail "the four tasks converted $converted files, not 24"
@@ -87,7 +89,7 @@ before=$(find "$work/mp3" -type f -printf '%p %T@\n' | sort)
 submit second --array=0-3 >/dev/null
 slurm_wait_queue 120 || fail "the second submission did not finish"
 for f in "$work"/out/second-*.out; do
-  summary_of "$f" | grep -qE '^0 ' || fail "a second task converted something: $(summary_of "$f")"
+  [ "$(converted_by "$f")" = 0 ] || fail "a second task converted files: $f"
 done
 [ "$before" = "$(find "$work/mp3" -type f -printf '%p %T@\n' | sort)" ] ||
   fail "the second submission changed the tree"
