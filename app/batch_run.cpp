@@ -1,6 +1,8 @@
 #include "app/batch_run.h"
 
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "app/console.h"
 #include "app/console_progress.h"
@@ -10,6 +12,7 @@
 #include "core/text_functions.h"
 #include "files/file_ops.h"
 #include "files/file_spec.h"
+#include "files/source_list.h"
 #include "platform/stop_request.h"
 
 namespace {
@@ -61,6 +64,39 @@ int RunOneAtATime(EncoderEngine& engine, const FileNameList& files,
   return 0;
 }
 
+// The files of the run and, for each, the folder it was found from: from the specification,
+// or from the list that /list names (its relative paths, and the mirrored tree, taken from the
+// current folder); with /shard only this run's share. False, after its message, when the list
+// cannot be read.
+bool CollectSources(const String& source, const BatchSettings& settings, FileNameList& files,
+                    FileNameList& searchFolders, String& problems) {
+  if (settings.listSources) {
+    std::string bytes;
+    if (!ReadListBytes(source, bytes)) {
+      PrintW(u"The list of sources \"%s\" cannot be read.\r\n", source.TextW());
+      return false;
+    }
+    const String base = CurrentFolder();
+    ReadSourceList(bytes, base, settings.share, files, problems);
+    searchFolders.Clear();
+    for (int32_t i = 0; i < files.count; ++i) searchFolders.AddCopy(base);
+    return true;
+  }
+  ExpandFileSpec(source, files, CurrentFolder(), problems, &searchFolders);
+  if (settings.share.shares <= 1) return true;
+  FileNameList shareFiles, shareFolders;
+  for (int32_t i = 0; i < files.count; ++i) {
+    if (ShareOf(RelativeSourcePath(files.GetAt(i), searchFolders.GetAt(i)),
+                settings.share.shares) != settings.share.share)
+      continue;
+    shareFiles.AddCopy(files.GetAt(i));
+    shareFolders.AddCopy(searchFolders.GetAt(i));
+  }
+  files = std::move(shareFiles);
+  searchFolders = std::move(shareFolders);
+  return true;
+}
+
 }  // namespace
 
 int RunBatch(EncoderEngine& engine, const String& source, const String& target,
@@ -68,7 +104,7 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
   FileNameList files;
   FileNameList searchFolders;
   String problems;
-  ExpandFileSpec(source, files, CurrentFolder(), problems, &searchFolders);
+  if (!CollectSources(source, settings, files, searchFolders, problems)) return -1;
   // A stop request outside an encode ends the run at once; nothing was written yet.
   if (StopRequested()) return -2;
   int proceed = ReportProblems(problems, files, settings.yes);

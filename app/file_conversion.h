@@ -10,6 +10,7 @@
 #include "app/flac_step.h"
 #include "app/library_mode.h"
 #include "core/string.h"
+#include "files/source_list.h"
 #include "flac/tag_transfer.h"
 
 class EncoderEngine;
@@ -25,6 +26,8 @@ struct BatchSettings {
   bool update = false;   // /update: pass over sources whose MP3 is up to date
   bool yes = false;      // /yes: the question is answered with yes
   bool summary = false;  // /summary: closing counts, failed files, exit code 3
+  bool listSources = false;  // /list: the source argument names a list of paths
+  SourceShare share;         // /shardK,N: the share of the sources this run converts
   // /id3v23: the version of the ID3v2 tag written.
   Id3v2Version tagVersion = Id3v2Version::k4;
   // Set by the batch: the target is a folder, so each MP3's folders are made as needed.

@@ -7,6 +7,7 @@
 #include "encoder/encoder_engine.h"
 #include "files/file_ops.h"
 #include "files/path.h"
+#include "files/source_list.h"
 
 String TargetFolderOf(const String& target) {
   if (target.IsEmpty()) return String();
@@ -22,8 +23,7 @@ String TargetFolderOf(const String& target) {
 
 String MirroredTargetPath(const String& sourcePath, const String& searchFolder,
                           const String& targetFolder) {
-  String below = PathBelow(sourcePath, searchFolder);
-  if (below.IsEmpty()) below = NameOf(sourcePath);
+  String below = RelativeSourcePath(sourcePath, searchFolder);
   ChangeExtension(below, u"mp3");
   return JoinPathW(targetFolder, below);
 }

@@ -138,5 +138,7 @@ int ProgramMain() {
   settings.tagVersion = options.id3v23 ? Id3v2Version::k3 : Id3v2Version::k4;
   settings.yes = options.yes;
   settings.summary = options.summary;
+  settings.listSources = options.listSources;
+  settings.share = {options.share, options.shares};
   return RunBatch(engine, options.source, options.target, settings);
 }

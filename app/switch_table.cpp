@@ -24,6 +24,7 @@ enum class Kind {
   kRange,      // two integers and a comma; a malformed value ends the process
   kZeroOrOne,  // exactly "0" or "1"; anything else ends the process
   kCount,      // an integer, or nothing at all (then `present` is false)
+  kShare,      // two integers K and N and a comma, 0 <= K < N; anything else ends the process
 };
 
 struct SwitchValue {
@@ -148,6 +149,18 @@ const SwitchRow kSwitchTable[] = {
      [](CommandOptions& o, const SwitchValue&) { o.summary = true; },
      "After the last file, show the numbers of files converted, passed over and failed, and "
      "each failed file; the exit code is 3 when any failed."},
+    {u"list", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.listSources = true; },
+     "<source> is a file that lists the sources, one path per line or separated by NUL "
+     "bytes (\"-\" reads standard input); relative paths are taken from the current folder, "
+     "which a folder <target> mirrors."},
+    {u"shard", Match::kPrefix, Kind::kShare,
+     [](CommandOptions& o, const SwitchValue& v) {
+       o.share = v.first;
+       o.shares = v.second;
+     },
+     "Convert only share K of N of the sources (/shardK,N, 0 <= K < N); the share of a source "
+     "depends only on its path below the folder searched."},
     {u"?", Match::kExact, Kind::kNone,
      [](CommandOptions& o, const SwitchValue&) { o.showUsage = true; }, nullptr},
 };
@@ -198,6 +211,15 @@ SwitchValue ReadSwitchValue(const SwitchRow& row, const String& value) {
         FatalExitA("The /strict switch must be followed by 0 or 1.");
       }
       break;
+    case Kind::kShare:
+      if (!ParseRange(value, result.first, result.second) || result.first < 0 ||
+          result.second < 1 || result.first >= result.second) {
+        FatalExitA(
+            "The /shard switch must be followed by the share of this run, a comma, and the "
+            "number of shares, the share from 0 to one less than the number.  Spaces are not "
+            "allowed.");
+      }
+      break;
   }
   return result;
 }
@@ -210,6 +232,7 @@ const char* ValueMark(Kind kind) {
     case Kind::kCount:
       return "#";
     case Kind::kRange:
+    case Kind::kShare:
       return "#,#";
     default:
       return "";

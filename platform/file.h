@@ -39,6 +39,8 @@ struct OpenRequest {
 // Folders are refused with kAccessDenied. Returns kNoFile on failure.
 FileHandle OpenFile(const char* path, const OpenRequest& request);
 void CloseFile(FileHandle file);
+// The process's standard input, for reading (not to be closed).
+FileHandle StandardInput();
 // The count of bytes read or written (0 at the end of a file), or -1.
 int64_t ReadFile(FileHandle file, void* buffer, int64_t bytes);
 int64_t WriteFile(FileHandle file, const void* buffer, int64_t bytes);

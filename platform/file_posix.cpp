@@ -85,6 +85,10 @@ void CloseFile(FileHandle file) {
   if (file != kNoFile) close(static_cast<int>(file));
 }
 
+FileHandle StandardInput() {
+  return STDIN_FILENO;
+}
+
 int64_t ReadFile(FileHandle file, void* buffer, int64_t bytes) {
   int64_t done = 0;
   while (done < bytes) {
