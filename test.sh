@@ -3,8 +3,8 @@
 # in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and the tests of the work done on
 # several threads (the parallel batch, the engine under it, /update's checks) under
 # ThreadSanitizer, where the korven they run reports a race by its exit code; then tests the
-# layering check,
-# and last builds the Debian package without the tests and checks it, its staged install and the
+# layering check, runs the Slurm array script on a one-node cluster and checks the Kubernetes
+# manifest, and last builds the Debian package without the tests and checks it, its staged install and the
 # manual page. Each test binary runs as two shards side by side, one per core.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -46,6 +46,11 @@ TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
   run_shards build/tsan/bin/korven_tests --gtest_brief=1 \
   --gtest_filter='ParallelBatch.*:EncoderLibrary.SideBySide*:EngineEntryPoints.*:KorvenAnalyze.*:LibraryTest.Parallel*:LibraryTest.Update*' ||
   status=1
+echo "== cluster"
+# A one-node Slurm cluster runs the array script over a small library; the Indexed Job
+# manifest is checked by parsing it.
+tests/slurm_test.sh build/release/bin/korven || status=1
+tests/kubernetes_test.sh || status=1
 echo "== layering check"
 tests/layering_test.sh || status=1
 echo "== package"

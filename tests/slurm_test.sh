@@ -28,7 +28,7 @@ fail() {
   exit 1
 }
 
-# The library: 24 sources of 6 seconds in nested folders, WAV and FLAC, some names with
+# The library: 24 sources of 3 seconds in nested folders, WAV and FLAC, some names with
 # spaces and apostrophes.
 lib=$work/library
 mkdir -p "$lib"
@@ -36,7 +36,7 @@ for i in $(seq 1 24); do
   dir="$lib/Artist $((i % 3))/Album $((i % 4))"
   mkdir -p "$dir"
   name=$(printf "%02d Track's %d" "$i" "$i")
-  "$root/samples/make_wav.py" "$dir/$name.wav" 6 >/dev/null
+  "$root/samples/make_wav.py" "$dir/$name.wav" 3 >/dev/null
   if ((i % 2 == 0)); then
     flac --silent --force -T "TITLE=Track $i" -T "ARTIST=Artist $((i % 3))" \
       -o "$dir/$name.flac" "$dir/$name.wav"
