@@ -22,10 +22,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string Text(int64_t value) {
-  return std::to_string(value);
-}
-
 // The problem lines of a report, after its "PROBLEMS DETECTED" heading.
 std::vector<std::string> ProblemLines(const std::string& report) {
   const std::vector<std::string> lines = Lines(report);

@@ -9,10 +9,6 @@ using namespace analysis_test;
 
 namespace {
 
-std::string Text(int64_t value) {
-  return std::to_string(value);
-}
-
 // What a scan found, in one line: the tag records in their order, then the frame counts.
 std::string Summary(const Mp3Analysis& a) {
   std::string s;
