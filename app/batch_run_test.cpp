@@ -314,14 +314,14 @@ TEST(RunBatch, StopRequestInEachPhaseEndsTheRunWithNothingLeft) {
        [](KorvenProcess& p) { p.CloseOutput(); },
        [](const std::string&) { return std::string(); },
        ""},
-      // /dev/zero is an endless damaged source, nothing but empty chunks, so its format query
-      // would never end.
+      // A huge source of zeros is a damaged one, nothing but empty chunks, so its format query
+      // takes long.
       {"format query",
-       {"/nologo", "/dev/zero\nb.wav"},
-       "/dev/zero\r\n",
+       {"/nologo", "zero.wav\nb.wav"},
+       "zero.wav\r\n",
        [](KorvenProcess& p) { p.Signal(SIGTERM); },
-       [](const std::string& out) { return out; },
-       "/dev/zero\r\n"},
+       [](const std::string& out) { return out.substr(out.rfind('/') + 1); },
+       "zero.wav\r\n"},
       // Many lines that each walk a tree of folders keep the expansion busy; the banner is
       // written just before it starts.
       {"expansion",
@@ -336,6 +336,8 @@ TEST(RunBatch, StopRequestInEachPhaseEndsTheRunWithNothingLeft) {
     ScopedTempDir dir;
     dir.Write("a.wav", LongWav());
     dir.Write("b.wav", WavBytes({.frames = 4410}));
+    dir.Write("zero.wav", "");
+    fs::resize_file(dir.File("zero.wav"), 64ull << 30);  // sparse: no room taken
     for (int i = 0; i < 40; ++i) fs::create_directories(dir.File("t/" + std::to_string(i) + "/x"));
     dir.Write("t/b.wav", WavBytes({.frames = 4410}));
     KorvenProcess process(row.args, KorvenProcess::Mode::kPipes, dir.path());
