@@ -283,4 +283,49 @@ TEST(Faults, LeftoverTemporaryFileIsRemovedOnlyWhenNobodyWritesIt) {
             (std::vector<std::string>{"a.mp3", "a.wav", "long.wav"}));
 }
 
+// A FLAC source in a folder that may not be written: the intermediate file goes beside the MP3
+// target, where the /ai line shows it and /kif keeps it; when that folder may not be written
+// either, to the temporary folder (and the encode then fails to create the MP3 there, which
+// removes the intermediate file again).
+TEST(Faults, FlacSourceInAReadOnlyFolder) {
+  ScopedTempDir dir;
+  std::string ro = dir.File("ro");
+  fs::create_directory(ro);
+  fs::create_directory(dir.File("out"));
+  fs::create_directory(dir.File("tmp"));
+  SmallDisk small(ro, 4 * 1024 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  std::string flac = dir.Write("ro/a.flac", FlacBytes({.frames = 22050}));
+  if (!small.MakeReadOnly()) GTEST_SKIP() << "no read-only folder here";
+  const std::string target = dir.File("out/a.mp3");
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "/kif" : "without /kif");
+    std::vector<std::string> args = {"/nologo", "/ai", "ro/a.flac", target};
+    if (keep) args.insert(args.begin() + 1, "/kif");
+    KorvenResult result = RunKorven(args, "", dir.path());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("       File: " + dir.File("out/a.wav") + "\r\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("MP3 size: "), std::string::npos);
+    EXPECT_TRUE(LooksLikeMp3(target));
+    const std::vector<std::string> left =
+        keep ? std::vector<std::string>{"a.mp3", "a.wav"} : std::vector<std::string>{"a.mp3"};
+    EXPECT_EQ(ScopedTempDir::Names(dir.File("out")), left);
+    fs::remove(dir.File("out/a.wav"));
+  }
+  // Its own folder as the target's: the temporary folder.
+  KorvenProcess process({"-c", "TMPDIR=\"$0\" exec \"$@\"", dir.File("tmp"),
+                         std::string(KORVEN_BIN_DIR) + "/korven", "/nologo", "/ai", "ro/a.flac"},
+                        KorvenProcess::Mode::kPipes, dir.path(), "/bin/sh");
+  KorvenResult result = process.Finish();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("       File: " + dir.File("tmp/a.wav") + "\r\n"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("Failed, code 6: Failed to create the target file\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(ScopedTempDir::Names(dir.File("tmp")).empty());
+  EXPECT_EQ(ScopedTempDir::Names(ro), std::vector<std::string>{"a.flac"});
+}
+
 }  // namespace

@@ -68,6 +68,10 @@ FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgres
   }
 
   ConsoleFlacToWav converter;
+  // A source folder that may not be written (a read-only collection): the intermediate file
+  // goes beside the MP3, or else to the temporary folder.
+  converter.otherFolders[0] = FolderOf(targetPath);
+  converter.otherFolders[1] = TemporaryFolder();
   FlacDecodeProgress decodeProgress(progress);
   String wavPath;
   // The samples are counted twice: decoded here, then encoded.

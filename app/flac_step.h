@@ -40,10 +40,12 @@ class FlacStep {
   explicit FlacStep(const String& flacPath) : flacPath_(flacPath) {}
 
   // Writes "Decoding FLAC" and the path, refuses a target that is the FLAC source or the
-  // intermediate file's name (the failure line of code 6, nothing written), refuses a source that
-  // is not a regular file (the format failure line), decodes with the
-  // stream lines and the progress, and writes the success line. A failed decode leaves no
-  // intermediate file; failure() is then "Failed to decode FLAC." and the converter's messages.
+  // intermediate file's name (the failure line of code 6, nothing written) and a source that is
+  // not a regular file (the format failure line), decodes with the stream lines and the
+  // progress, and writes the success line. The intermediate file is created beside the source,
+  // or when that folder may not be written, beside the MP3 target, or else in the temporary
+  // folder. A failed decode leaves no intermediate file; failure() is then "Failed to decode
+  // FLAC." and the converter's messages.
   Decode DecodeFor(const String& targetPath, ConversionProgress& progress);
 
   const String& wavPath() const { return wavPath_; }
