@@ -126,6 +126,7 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
   if (run.jobs > 1 && toConvert > 1) {
     exitCode = RunFilesInParallel(
         files.count, run.jobs, [&](int32_t i) { return TargetPathOf(files.GetAt(i), targetOf(i)); },
+        [&](int32_t i) { return FileSizeOf(files.GetAt(i)); },
         [&](int32_t i, ConversionProgress& progress) {
           if (summary.OutcomeOf(i) == FileOutcome::kPassedOver) {
             String line;
