@@ -186,10 +186,10 @@ TEST(Faults, DiskFillsWhileTheTagsAreWritten) {
   std::string disk = dir.File("disk");
   fs::create_directory(disk);
   // A long comment makes a tag far larger than the room the disk has left after the encode.
-  std::string flac = dir.Write(
-      "a.flac", FlacBytes({.frames = 44100 * 5, .comments = {{"COMMENT", std::string(400000, 'x')}}}));
+  const std::string comment(400000, 'x');
+  dir.Write("a.flac", FlacBytes({.frames = 44100 * 5, .comments = {{"COMMENT", comment}}}));
   // The MP3 as it is before the tags: the same encode of a FLAC file without them.
-  std::string bare = dir.Write("bare.flac", FlacBytes({.frames = 44100 * 5, .commentBlock = false}));
+  dir.Write("bare.flac", FlacBytes({.frames = 44100 * 5, .commentBlock = false}));
   ASSERT_EQ(RunKorven({"/nologo", "bare.flac", "bare.mp3"}, "", dir.path()).exitCode, 0);
   size_t mp3Bytes = fs::file_size(dir.File("bare.mp3"));
   SmallDisk small(disk, (mp3Bytes + 4096 + 100 * 1024) / 4096 * 4096);

@@ -33,8 +33,8 @@ bool SplitTime(int64_t seconds, bool utc, TimeFields* fields);
 // "*" matches any run of characters and "?" one character, without regard to letter case;
 // "x.*" also matches "x", and "*." matches names without a dot. A pattern that is the exact
 // name of an existing entry gives that entry alone, wildcard characters and all, unless it is
-// made of wildcards and dots alone ("*", "*.*"). Entries come
-// sorted by name, without regard to case first, then exactly.
+// made of wildcards and dots alone ("*", "*.*"). Entries come sorted by name, without regard
+// to case first, then exactly.
 class DirectorySearch {
  public:
   DirectorySearch();

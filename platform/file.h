@@ -67,9 +67,9 @@ bool IsRegularFilePath(const char* path);
 // apart from the sharing lock of OpenFile, held until the returned handle is closed.
 // MarkBeingWritten marks file (just created as path) and returns the handle that holds the
 // mark; kNoFile (last error set) when path no longer names that file (another process took
-// it for abandoned and removed it meanwhile) or cannot be opened again. RemoveIfAbandoned deletes path
-// when no process holds that mark on it (a file left behind by a process that was killed)
-// and returns whether it did.
+// it for abandoned and removed it meanwhile) or cannot be opened again. RemoveIfAbandoned
+// deletes path when no process holds that mark on it (a file left behind by a process that
+// was killed) and returns whether it did.
 FileHandle MarkBeingWritten(const char* path, FileHandle file);
 bool RemoveIfAbandoned(const char* path);
 
