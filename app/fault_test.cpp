@@ -215,7 +215,11 @@ TEST(Faults, SecondStopSignalDuringAFlacEncodeLeavesNoIntermediateFile) {
   std::string flac = dir.Write("a.flac", FlacBytes({.frames = 44100 * 120}));
   KorvenProcess process({"/nologo", "a.flac"}, KorvenProcess::Mode::kPipes, dir.path());
   ASSERT_TRUE(process.WaitForOutput("FLAC decode successful."));
-  ASSERT_TRUE(process.WaitForOutput("%\r"));
+  // The decode's percentages came before; the encode is under way once its MP3 is being
+  // written (and then registered, a moment after its creation).
+  for (int i = 0; i < 1000 && !fs::exists(dir.File(".a.mp3.partial.mp3")); ++i) usleep(10000);
+  ASSERT_TRUE(fs::exists(dir.File(".a.mp3.partial.mp3")));
+  usleep(100000);
   ForceEnd(process);
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, -1);
