@@ -112,7 +112,7 @@ TEST_F(FileSpecTest, GivesTheFolderEachFileWasSearchedFrom) {
     const char* folders;
   };
   const Case cases[] = {
-      {"$D/*.wav", "$D|$D|$D|$D"},
+      {"$D/*.wav", "$D|$D|$D|$D|$D"},
       {"$D/*.flac /s", "$D|$D"},
       {"$D/sub1/*.wav /s", "$D/sub1|$D/sub1"},
       {"sub2/*.flac;../a.wav;../sub1/deep/e.wav", "$D/sub2|$D|$D/sub1/deep"},

@@ -242,6 +242,8 @@ bool GetWriteTime(const char* path, int64_t* nanoseconds) {
 
 bool CreateFolder(const char* path) {
   return mkdir(path, 0777) == 0;
+}
+
 std::string TemporaryFolder() {
   const char* folder = getenv("TMPDIR");
   return folder != nullptr && folder[0] == '/' ? std::string(folder) : std::string("/tmp");
