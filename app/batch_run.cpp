@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "app/console.h"
@@ -97,6 +98,28 @@ bool CollectSources(const String& source, const BatchSettings& settings, FileNam
   return true;
 }
 
+// Without a target, two sources that would write the same MP3 (a.flac and a.wav of one
+// folder): the later would replace the earlier's MP3, so it is left out, and a problem line
+// names both.
+void LeaveOutSharedTargets(FileNameList& files, String& problems) {
+  std::unordered_map<std::u16string, int32_t> firstWith;
+  FileNameList kept;
+  for (int32_t i = 0; i < files.count; ++i) {
+    const String& path = files.GetAt(i);
+    String target = TargetPathOf(path, String());
+    auto [place, added] =
+        firstWith.try_emplace(std::u16string(target.TextW(), target.CountW()), i);
+    if (added) {
+      kept.AddCopy(path);
+      continue;
+    }
+    problems.AppendListW(u"The files \"", files.GetAt(place->second).TextW(), u"\" and \"",
+                         path.TextW(), u"\" would both be written to \"", target.TextW(),
+                         u"\"; only the first is converted.\r\n");
+  }
+  if (kept.count != files.count) files = std::move(kept);
+}
+
 }  // namespace
 
 int RunBatch(EncoderEngine& engine, const String& source, const String& target,
@@ -107,6 +130,9 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
   if (!CollectSources(source, settings, files, searchFolders, problems)) return -1;
   // A stop request outside an encode ends the run at once; nothing was written yet.
   if (StopRequested()) return -2;
+  // Without a target (so no folder target, the one use of searchFolders), two sources that
+  // would write one MP3 are a problem.
+  if (target.IsEmpty()) LeaveOutSharedTargets(files, problems);
   int proceed = ReportProblems(problems, files, settings.yes);
   if (proceed != 1) return proceed;
 
@@ -134,6 +160,7 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
   if (run.jobs > 1 && toConvert > 1) {
     exitCode = RunFilesInParallel(
         files.count, run.jobs, [&](int32_t i) { return TargetPathOf(files.GetAt(i), targetOf(i)); },
+        [&](int32_t i) { return FileSizeOf(files.GetAt(i)); },
         [&](int32_t i, ConversionProgress& progress) {
           if (summary.OutcomeOf(i) == FileOutcome::kPassedOver) {
             String line;

@@ -107,7 +107,13 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
   // The leading CR, spaces and CR wipe the last percentage from the line.
   String duration = DurationTextA(TicksSince(start));
   WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
-  if (flac_) flac_->CopyTags(output.path(), settings_.tagVersion);
+  // A tag copy that could not write the MP3 whole fails the file: the temporary file goes
+  // and an existing target stays as it was.
+  if (flac_ && !flac_->CopyTags(output.path(), settings_.tagVersion)) {
+    output.Discard();
+    flac_->RemoveIntermediateFile();
+    return FileResult();
+  }
   if (!output.Commit()) return EncodeFailed(EncodeError::kWriteTarget);
   outcome_ = FileOutcome::kConverted;
   ReportSizes(wavSizeAtStart);

@@ -50,6 +50,10 @@ bool FileExistsW(const String& path) {
   return IsProbeSuccess(file.openW(path.TextW(), kProbeFlags));
 }
 
+bool IsRegularFileW(const String& path) {
+  return platform::IsRegularFilePath(PathUtf8(path).TextA());
+}
+
 int64_t FileSizeOf(const String& path) {
   FileInfoW entry;
   if (!FileInfoOf(path, entry, /*utcTimes=*/true)) return -1;
@@ -94,6 +98,11 @@ bool ChangeAttributes(const String& path, uint32_t bits, uint32_t mask) {
 
 String CurrentFolder() {
   std::string folder = platform::CurrentFolder();
+  return PathFromUtf8(folder.data(), static_cast<int32_t>(folder.size()));
+}
+
+String TemporaryFolder() {
+  std::string folder = platform::TemporaryFolder();
   return PathFromUtf8(folder.data(), static_cast<int32_t>(folder.size()));
 }
 

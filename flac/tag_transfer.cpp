@@ -15,7 +15,14 @@
 #include <taglib/tpropertymap.h>
 
 #include <vector>
+#include <taglib/tiostream.h>
 
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "files/disk_file.h"
+#include "files/file_error.h"
 #include "files/path_text.h"
 
 namespace {
@@ -61,6 +68,118 @@ void SilenceTagLib() {
 TagLib::FileRef OpenFile(const String& path) {
   return TagLib::FileRef(PathUtf8(path).TextA(), true, TagLib::AudioProperties::Accurate);
 }
+
+// The target file as TagLib's stream, with every read and write checked: TagLib's own file
+// stream passes a failed write (a full disk) over in silence, which would let a cut file pass
+// for a tagged one.
+class CheckedStream : public TagLib::IOStream {
+ public:
+  CheckedStream(DiskFile& file, const String& path) : file_(file), name_(PathUtf8(path).TextA()) {}
+
+  // Whether any read, write, move or size change failed.
+  bool failed() const { return failed_; }
+  // Whether anything was written.
+  bool wrote() const { return wrote_; }
+
+  TagLib::FileName name() const override { return name_.c_str(); }
+  TagLib::ByteVector readBlock(unsigned long length) override {
+    if (length == 0) return TagLib::ByteVector();
+    unsigned long wanted = std::min<unsigned long>(length, INT_MAX);
+    TagLib::ByteVector block(static_cast<unsigned int>(wanted), 0);
+    int64_t left = Length() - file_.tell();
+    if (left <= 0) return TagLib::ByteVector();
+    int32_t got = file_.readSome(block.data(), static_cast<int32_t>(std::min<int64_t>(
+                                                   static_cast<int64_t>(wanted), left)));
+    if (got <= 0) failed_ = true;
+    block.resize(got > 0 ? static_cast<unsigned int>(got) : 0);
+    return block;
+  }
+  void writeBlock(const TagLib::ByteVector& data) override {
+    if (data.isEmpty()) return;
+    wrote_ = true;
+    if (!file_.write(data.data(), static_cast<int32_t>(data.size()))) failed_ = true;
+  }
+  void insert(const TagLib::ByteVector& data, unsigned long start, unsigned long replace) override {
+    const int64_t at = static_cast<int64_t>(start);
+    const int64_t size = static_cast<int64_t>(data.size());
+    const int64_t cut = static_cast<int64_t>(replace);
+    if (size > cut) {
+      // The rest of the file moves back by the difference, its last piece first.
+      const int64_t from = at + cut, delta = size - cut;
+      for (int64_t end = Length(); end > from && !failed_;) {
+        int64_t piece = std::min<int64_t>(kPiece, end - from);
+        end -= piece;
+        MoveBytes(end, end + delta, piece);
+      }
+    } else if (size < cut) {
+      RemoveBytes(at + size, cut - size);
+    }
+    MoveTo(at);
+    writeBlock(data);
+  }
+  void removeBlock(unsigned long start, unsigned long length) override {
+    RemoveBytes(static_cast<int64_t>(start), static_cast<int64_t>(length));
+  }
+  bool readOnly() const override { return false; }
+  bool isOpen() const override { return file_.isOpen(); }
+  void seek(long offset, Position p) override {
+    int64_t base = p == Beginning ? 0 : p == Current ? file_.tell() : Length();
+    MoveTo(base + offset);
+  }
+  long tell() const override { return file_.tell(); }
+  long length() override { return static_cast<long>(Length()); }
+  void truncate(long length) override {
+    int32_t position = file_.tell();
+    MoveTo(length);
+    wrote_ = true;
+    if (!file_.truncate()) failed_ = true;
+    MoveTo(position);
+  }
+
+ private:
+  static constexpr int64_t kPiece = 65536;
+
+  int64_t Length() {
+    int64_t size = file_.size64();
+    if (size < 0 || size > INT32_MAX) failed_ = true;
+    return size < 0 ? 0 : size;
+  }
+  void MoveTo(int64_t offset) {
+    if (offset < 0 || offset > INT32_MAX || !file_.seek(static_cast<int32_t>(offset)))
+      failed_ = true;
+  }
+  // Copies count bytes from one place of the file to another.
+  void MoveBytes(int64_t from, int64_t to, int64_t count) {
+    char buffer[kPiece];
+    MoveTo(from);
+    if (failed_ || !file_.read(buffer, static_cast<int32_t>(count))) {
+      failed_ = true;
+      return;
+    }
+    MoveTo(to);
+    wrote_ = true;
+    if (failed_ || !file_.write(buffer, static_cast<int32_t>(count))) failed_ = true;
+  }
+  // Removes count bytes at start: the rest of the file moves forward, first piece first.
+  void RemoveBytes(int64_t start, int64_t count) {
+    if (count <= 0) return;
+    const int64_t end = Length();
+    for (int64_t from = start + count; from < end && !failed_;) {
+      int64_t piece = std::min<int64_t>(kPiece, end - from);
+      MoveBytes(from, from - count, piece);
+      from += piece;
+    }
+    if (failed_) return;
+    MoveTo(end - count > start ? end - count : start);
+    wrote_ = true;
+    if (!failed_ && !file_.truncate()) failed_ = true;
+  }
+
+  DiskFile& file_;
+  std::string name_;
+  bool failed_ = false;
+  bool wrote_ = false;
+};
 
 // The values of a field; none when the map has no such field (without adding it).
 TagLib::StringList Values(const TagLib::PropertyMap& fields, const char* key) {
@@ -194,41 +313,60 @@ void KeepFieldsFor23(TagLib::ID3v2::Tag& tag) {
   }
 }
 
-bool WriteTags(const String& target, const SourceTags& tags, Id3v2Version version) {
-  TagLib::FileRef file = OpenFile(target);
-  if (file.isNull()) return false;
-  if (TagLib::Tag* tag = file.tag()) {
-    // Every field is set, empty or 0 included, so that the target's fields equal the source's.
-    const BasicTags& basic = tags.basic;
-    tag->setAlbum(basic.album);
-    tag->setArtist(basic.artist);
-    tag->setComment(basic.comment);
-    tag->setGenre(basic.genre);
-    tag->setTitle(basic.title);
-    tag->setTrack(basic.track);
-    tag->setYear(basic.year);
+TagCopy WriteTags(const String& target, const SourceTags& tags, Id3v2Version version) {
+  DiskFile file;
+  if (file.openW(target.TextW(), DiskFile::OpenExisting) != FileError::kSuccess)
+    return TagCopy::kFailed;
+  CheckedStream stream(file, target);
+  bool saved = false;
+  {
+    TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Accurate);
+    if (ref.isNull()) return TagCopy::kFailed;
+    if (TagLib::Tag* tag = ref.tag()) {
+      // Every field is set, empty or 0 included, so that the target's fields equal the
+      // source's.
+      const BasicTags& basic = tags.basic;
+      tag->setAlbum(basic.album);
+      tag->setArtist(basic.artist);
+      tag->setComment(basic.comment);
+      tag->setGenre(basic.genre);
+      tag->setTitle(basic.title);
+      tag->setTrack(basic.track);
+      tag->setYear(basic.year);
+    }
+    auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(ref.file());
+    if (mpeg == nullptr) {
+      saved = ref.save();
+    } else {
+      TagLib::ID3v2::Tag* id3v2 = mpeg->ID3v2Tag(/*create=*/true);
+      AddFurtherFields(*id3v2, FurtherFields(tags));
+      AddPictures(*id3v2, tags.pictures);
+      if (version == Id3v2Version::k4) {
+        saved = ref.save();
+      } else {
+        KeepFieldsFor23(*id3v2);
+        saved = mpeg->save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers,
+                           TagLib::ID3v2::v3, TagLib::File::Duplicate);
+      }
+    }
   }
-  auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file.file());
-  if (mpeg == nullptr) return file.save();
-  TagLib::ID3v2::Tag* id3v2 = mpeg->ID3v2Tag(/*create=*/true);
-  AddFurtherFields(*id3v2, FurtherFields(tags));
-  AddPictures(*id3v2, tags.pictures);
-  if (version == Id3v2Version::k4) return file.save();
-  KeepFieldsFor23(*id3v2);
-  return mpeg->save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers, TagLib::ID3v2::v3,
-                    TagLib::File::Duplicate);
+  if (saved && !stream.failed()) return TagCopy::kCopied;
+  return stream.wrote() ? TagCopy::kTargetDamaged : TagCopy::kFailed;
 }
 
 }  // namespace
 
-bool CopyTags(const String& source, const String& target, Id3v2Version version) {
+TagCopy CopyTags(const String& source, const String& target, Id3v2Version version) {
+  bool wrote = false;
   try {
     SilenceTagLib();
     SourceTags tags;
     // Only one file is open at a time: the source's is released before the target's opens.
-    if (!ReadTags(source, tags)) return false;
+    if (!ReadTags(source, tags)) return TagCopy::kFailed;
+    wrote = true;
     return WriteTags(target, tags, version);
   } catch (...) {
-    return false;
+    // Thrown while the target was open: it may be written in part.
+    return wrote ? TagCopy::kTargetDamaged : TagCopy::kFailed;
   }
 }

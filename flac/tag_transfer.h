@@ -10,6 +10,13 @@ enum class Id3v2Version {
   k3,  // ID3v2.3, for players that read no 2.4
 };
 
+// How a tag copy ended.
+enum class TagCopy {
+  kCopied,         // the target holds the source's fields
+  kFailed,         // not copied; the target was not written
+  kTargetDamaged,  // a write to the target failed: it may be cut or half written
+};
+
 // Carries the tag of source into target, then saves target; both are 16-bit paths. Texts
 // travel in full Unicode.
 //
@@ -23,6 +30,7 @@ enum class Id3v2Version {
 // type and description. With Id3v2Version::k3 the tag is written as ID3v2.3; fields that
 // version has no frame for become user text frames named by their property.
 //
-// True when both files were opened by TagLib and the target was saved. Never throws and never
-// ends the program; after a failure target holds whatever TagLib wrote.
-bool CopyTags(const String& source, const String& target, Id3v2Version version = Id3v2Version::k4);
+// Every write to the target is checked. kCopied when both files were opened by TagLib and the
+// target was saved whole. Never throws and never ends the program.
+TagCopy CopyTags(const String& source, const String& target,
+                 Id3v2Version version = Id3v2Version::k4);

@@ -35,7 +35,7 @@ TEST(CopyTags, AllSevenFieldsArrive) {
   ScopedTempDir dir;
   std::string flac = dir.Write("a.flac", FlacBytes({.frames = 1000, .comments = kAllSeven}));
   std::string mp3 = dir.Write("a.mp3", SilentMp3());
-  ASSERT_TRUE(CopyTags(W(flac), W(mp3)));
+  ASSERT_EQ(CopyTags(W(flac), W(mp3)), TagCopy::kCopied);
   EXPECT_EQ(ReadBasicTags(mp3), (BasicTagValues{true, "The Album", "The Artist", "A comment",
                                                 "Jazz", "The Title", 7, 1999}));
 }
@@ -49,7 +49,7 @@ TEST(CopyTags, TextsTravelInFullUnicode) {
         "a.flac", FlacBytes({.frames = 1000,
                              .comments = {{"TITLE", title}, {"ARTIST", title}, {"GENRE", title}}}));
     std::string mp3 = dir.Write("a.mp3", SilentMp3());
-    ASSERT_TRUE(CopyTags(W(flac), W(mp3)));
+    ASSERT_EQ(CopyTags(W(flac), W(mp3)), TagCopy::kCopied);
     BasicTagValues tags = ReadBasicTags(mp3);
     EXPECT_EQ(tags.title, title);
     EXPECT_EQ(tags.artist, title);
@@ -62,9 +62,9 @@ TEST(CopyTags, SourceWithoutCommentsClearsEveryField) {
   std::string tagged = dir.Write("t.flac", FlacBytes({.frames = 1000, .comments = kAllSeven}));
   std::string bare = dir.Write("b.flac", FlacBytes({.frames = 1000, .commentBlock = false}));
   std::string mp3 = dir.Write("a.mp3", SilentMp3());
-  ASSERT_TRUE(CopyTags(W(tagged), W(mp3)));
+  ASSERT_EQ(CopyTags(W(tagged), W(mp3)), TagCopy::kCopied);
   ASSERT_EQ(ReadBasicTags(mp3).title, "The Title");
-  ASSERT_TRUE(CopyTags(W(bare), W(mp3)));
+  ASSERT_EQ(CopyTags(W(bare), W(mp3)), TagCopy::kCopied);
   EXPECT_EQ(ReadBasicTags(mp3), BasicTagValues{.present = true});
 }
 
@@ -72,9 +72,9 @@ TEST(CopyTags, SourceTagLibCannotOpenLeavesTheTargetAlone) {
   ScopedTempDir dir;
   std::string source = dir.Write("a.flac", "not a FLAC file");
   std::string mp3 = dir.Write("a.mp3", SilentMp3());
-  EXPECT_FALSE(CopyTags(W(source), W(mp3)));
+  EXPECT_EQ(CopyTags(W(source), W(mp3)), TagCopy::kFailed);
   EXPECT_EQ(ScopedTempDir::Read(mp3), SilentMp3());
-  EXPECT_FALSE(CopyTags(W(dir.File("missing.flac")), W(mp3)));
+  EXPECT_EQ(CopyTags(W(dir.File("missing.flac")), W(mp3)), TagCopy::kFailed);
   EXPECT_EQ(ScopedTempDir::Read(mp3), SilentMp3());
 }
 
@@ -83,9 +83,9 @@ TEST(CopyTags, TargetTagLibCannotOpenFails) {
   std::string flac = dir.Write("a.flac", FlacBytes({.frames = 1000, .comments = kAllSeven}));
   // TagLib knows no type by the extension and none by the contents.
   std::string text = dir.Write("a.txt", "plain text, no audio");
-  EXPECT_FALSE(CopyTags(W(flac), W(text)));
+  EXPECT_EQ(CopyTags(W(flac), W(text)), TagCopy::kFailed);
   EXPECT_EQ(ScopedTempDir::Read(text), "plain text, no audio");
-  EXPECT_FALSE(CopyTags(W(flac), W(dir.File("missing.mp3"))));
+  EXPECT_EQ(CopyTags(W(flac), W(dir.File("missing.mp3"))), TagCopy::kFailed);
 }
 
 TEST(CopyTags, EveryFieldAndPictureArrivesInBothVersions) {
@@ -97,7 +97,7 @@ TEST(CopyTags, EveryFieldAndPictureArrivesInBothVersions) {
         "a.flac",
         FlacBytes({.frames = 1000, .comments = LibraryComments(), .pictures = LibraryPictures()}));
     std::string mp3 = dir.Write("a.mp3", SilentMp3());
-    ASSERT_TRUE(CopyTags(W(flac), W(mp3), version));
+    ASSERT_EQ(CopyTags(W(flac), W(mp3), version), TagCopy::kCopied);
     Id3v2Contents tag = ReadId3v2(mp3);
     EXPECT_EQ(tag.version, number);
     EXPECT_EQ(tag.fields, LibraryFieldsInMp3());
@@ -113,7 +113,7 @@ TEST(CopyTags, Version23HasTheFramesOfThatVersion) {
   std::string flac =
       dir.Write("a.flac", FlacBytes({.frames = 1000, .comments = LibraryComments()}));
   std::string mp3 = dir.Write("a.mp3", SilentMp3());
-  ASSERT_TRUE(CopyTags(W(flac), W(mp3), Id3v2Version::k3));
+  ASSERT_EQ(CopyTags(W(flac), W(mp3), Id3v2Version::k3), TagCopy::kCopied);
   std::string bytes = ScopedTempDir::Read(mp3);
   ASSERT_EQ(bytes.substr(0, 4), std::string("ID3\x03", 4));
   for (const char* id : {"TYER", "TDAT", "TPE2", "TPOS", "TXXX", "UFID"}) {
@@ -151,7 +151,7 @@ TEST(CopyTags, SevenBasicFieldsGiveTheSameFileAsTheGenericInterface) {
       to->setYear(from->year());
       ASSERT_TRUE(target.save());
     }
-    ASSERT_TRUE(CopyTags(W(flac), W(mp3)));
+    ASSERT_EQ(CopyTags(W(flac), W(mp3)), TagCopy::kCopied);
     EXPECT_EQ(ScopedTempDir::Read(mp3), ScopedTempDir::Read(reference));
   }
 }

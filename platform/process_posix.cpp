@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/process.h"
 
@@ -12,7 +13,8 @@ namespace {
 // One registered file. A writer claims a free slot (kFree to kFilling), copies the path and
 // publishes it (kPublished) with a release store; the signal handler reads the path only after
 // an acquire load has seen kPublished, so it always sees a whole path. The states are
-// lock-free atomics, so both sides are async-signal-safe.
+// lock-free atomics, so both sides are async-signal-safe. Slots live in blocks that are
+// chained as they are needed and never freed, so the handler can walk them at any moment.
 enum : int { kFree = 0, kFilling = 1, kPublished = 2 };
 
 struct Slot {
@@ -21,9 +23,24 @@ struct Slot {
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 
-Slot slots[kPartialOutputSlots];
+constexpr int kBlockSlots = 16;
+
+struct Block {
+  Slot slots[kBlockSlots];
+  std::atomic<Block*> next{nullptr};
+};
+
+Block firstBlock;
 
 ProcessExitHook exitHook = nullptr;
+
+// The slot of a number, or null beyond the blocks there are.
+Slot* SlotAt(int number) {
+  Block* block = &firstBlock;
+  for (int skip = number / kBlockSlots; skip > 0 && block != nullptr; --skip)
+    block = block->next.load(std::memory_order_acquire);
+  return block != nullptr ? &block->slots[number % kBlockSlots] : nullptr;
+}
 
 }  // namespace
 
@@ -39,27 +56,59 @@ void ExitProcessNow(int code) {
 
 int AddPartialOutputFile(const char* path) {
   if (!path || std::strlen(path) >= PATH_MAX) return -1;
-  for (int i = 0; i < kPartialOutputSlots; ++i) {
-    int expected = kFree;
-    if (!slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire))
-      continue;
-    std::strcpy(slots[i].path, path);
-    slots[i].state.store(kPublished, std::memory_order_release);
-    return i;
+  int number = 0;
+  for (Block* block = &firstBlock; block != nullptr;) {
+    for (Slot& slot : block->slots) {
+      int expected = kFree;
+      if (slot.state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+        std::strcpy(slot.path, path);
+        slot.state.store(kPublished, std::memory_order_release);
+        return number;
+      }
+      ++number;
+    }
+    Block* next = block->next.load(std::memory_order_acquire);
+    if (next == nullptr) {
+      // Every slot is taken: another block joins the chain (or one that another thread added
+      // meanwhile is used).
+      auto* fresh = new (std::nothrow) Block;
+      if (fresh == nullptr) return -1;
+      if (block->next.compare_exchange_strong(next, fresh, std::memory_order_acq_rel)) {
+        next = fresh;
+      } else {
+        delete fresh;
+      }
+    }
+    block = next;
   }
   return -1;
 }
 
-void RemovePartialOutputSlot(int slot) {
-  if (slot < 0 || slot >= kPartialOutputSlots) return;
+void RemovePartialOutputSlot(int number) {
+  if (number < 0) return;
+  Slot* slot = SlotAt(number);
+  if (slot == nullptr) return;
   // The handler stops reading the path before the slot can be claimed and its path rewritten.
-  slots[slot].state.store(kFilling, std::memory_order_release);
+  slot->state.store(kFilling, std::memory_order_release);
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  slots[slot].state.store(kFree, std::memory_order_release);
+  slot->state.store(kFree, std::memory_order_release);
 }
 
 void RemovePartialOutputFiles() {
-  for (Slot& slot : slots) {
-    if (slot.state.load(std::memory_order_acquire) == kPublished) unlink(slot.path);
+  for (Block* block = &firstBlock; block != nullptr;
+       block = block->next.load(std::memory_order_acquire)) {
+    for (Slot& slot : block->slots) {
+      if (slot.state.load(std::memory_order_acquire) == kPublished) unlink(slot.path);
+    }
   }
+}
+
+int PartialOutputFileCount() {
+  int count = 0;
+  for (Block* block = &firstBlock; block != nullptr;
+       block = block->next.load(std::memory_order_acquire)) {
+    for (Slot& slot : block->slots)
+      if (slot.state.load(std::memory_order_acquire) == kPublished) ++count;
+  }
+  return count;
 }
