@@ -65,7 +65,7 @@ int RunOneAtATime(EncoderEngine& engine, const FileNameList& files,
   return 0;
 }
 
-// The files of the run and, for each, the folder it was found from: from the specification,
+// The files of the run and, for each, the folder it was found from: from the file specification,
 // or from the list that /list names (its relative paths, and the mirrored tree, taken from the
 // current folder); with /shard only this run's share. False, after its message, when the list
 // cannot be read.
