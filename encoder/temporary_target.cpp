@@ -80,28 +80,34 @@ bool TemporaryTarget::Create(const String& target, DiskFile& file) {
   int32_t retries = 0;
   for (int32_t attempt = 1; attempt <= kNameTries; ++attempt) {
     String name = TemporaryName(target, attempt);
+    String system = PathUtf8(name);
+    // Registered before it is created, so that a forced end in the moment after its creation
+    // removes it too; a name that is not taken after all is let go at once.
+    registration_ = PartialOutputFile(system.TextA());
+    if (PartialOutputEnding()) break;
     int32_t result = file.openW(name.TextW(), DiskFile::CreateNew);
     // A temporary file that no running encode is writing was left by a killed one: it goes,
     // and its name is used.
-    if (result == FileError::kExists && platform::RemoveIfAbandoned(PathUtf8(name).TextA()))
+    if (result == FileError::kExists && platform::RemoveIfAbandoned(system.TextA()))
       result = file.openW(name.TextW(), DiskFile::CreateNew);
+    if (result != FileError::kSuccess) registration_ = PartialOutputFile();
     if (result == FileError::kExists) continue;
     if (result != FileError::kSuccess) break;
-    String system = PathUtf8(name);
     mark_ = platform::MarkBeingWritten(system.TextA(), file.handle());
     if (mark_ == platform::kNoFile &&
         platform::ClassifyError(platform::LastError()) == platform::ErrorKind::kFileNotFound) {
       // Taken for abandoned by another encode in the moment before the mark: try again.
+      registration_ = PartialOutputFile();
       file.close();
       if (++retries < kNameTries) --attempt;
       continue;
     }
     target_ = target;
     temporary_.MoveFrom(name);
-    registration_ = PartialOutputFile(system.TextA());
     RemoveAbandonedAfter(attempt);
     return true;
   }
+  registration_ = PartialOutputFile();
   held_.close();
   return false;
 }

@@ -20,6 +20,13 @@ int AddPartialOutputFile(const char* path);
 void RemovePartialOutputSlot(int slot);
 // Deletes every registered file. Safe to call from a signal handler.
 void RemovePartialOutputFiles();
+// The same as the process ends while other threads may still be writing: from here on no
+// writer creates a registered file (PartialOutputEnding), and a second pass a moment later
+// removes one created just before. Safe to call from a signal handler.
+void RemovePartialOutputFilesAtEnd();
+// True once RemovePartialOutputFilesAtEnd has begun: a writer that has registered a file must
+// not create it any more.
+bool PartialOutputEnding();
 // The number of files registered now.
 int PartialOutputFileCount();
 

@@ -1,4 +1,5 @@
 #include <limits.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,6 +34,19 @@ struct Block {
 Block firstBlock;
 
 ProcessExitHook exitHook = nullptr;
+
+// Set once a forced end removes the registered files: no writer creates another one after that.
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void UnlinkRegistered() {
+  for (Block* block = &firstBlock; block != nullptr;
+       block = block->next.load(std::memory_order_acquire)) {
+    for (Slot& slot : block->slots) {
+      if (slot.state.load(std::memory_order_acquire) == kPublished) unlink(slot.path);
+    }
+  }
+}
 
 // The slot of a number, or null beyond the blocks there are.
 Slot* SlotAt(int number) {
@@ -95,12 +109,22 @@ void RemovePartialOutputSlot(int number) {
 }
 
 void RemovePartialOutputFiles() {
-  for (Block* block = &firstBlock; block != nullptr;
-       block = block->next.load(std::memory_order_acquire)) {
-    for (Slot& slot : block->slots) {
-      if (slot.state.load(std::memory_order_acquire) == kPublished) unlink(slot.path);
-    }
-  }
+  UnlinkRegistered();
+}
+
+void RemovePartialOutputFilesAtEnd() {
+  // Other threads go on meanwhile: one that registered a file just before may create it just
+  // after the first pass, so a second pass follows a moment later. From here on no writer
+  // creates a new file (PartialOutputEnding).
+  ending.store(true, std::memory_order_seq_cst);
+  UnlinkRegistered();
+  struct timespec pause = {0, 50 * 1000 * 1000};
+  nanosleep(&pause, nullptr);
+  UnlinkRegistered();
+}
+
+bool PartialOutputEnding() {
+  return ending.load(std::memory_order_seq_cst);
 }
 
 int PartialOutputFileCount() {
