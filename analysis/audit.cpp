@@ -6,6 +6,7 @@
 
 #include "analysis/byte_fields.h"
 #include "analysis/mp3_analysis.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -21,28 +22,10 @@ std::string Printf(const char* format, ...) {
 
 // The length of the UTF-8 sequence at bytes[i], or 0 when none starts there.
 size_t Utf8SequenceAt(const std::string& bytes, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<uint8_t>(bytes[k]); };
-  const uint8_t lead = byte(i);
-  if (lead < 0x80) return 1;
-  size_t n;
-  uint32_t min;
-  uint32_t code;
-  if ((lead & 0xE0) == 0xC0) {
-    n = 2, min = 0x80, code = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    n = 3, min = 0x800, code = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    n = 4, min = 0x10000, code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > bytes.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(i + k) & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return n;
+  char32_t code;
+  return static_cast<size_t>(
+      platform::DecodeUtf8(reinterpret_cast<const uint8_t*>(bytes.data()) + i,
+                           static_cast<int32_t>(bytes.size() - i), code));
 }
 
 }  // namespace

@@ -87,9 +87,7 @@ bool CollectSources(const String& source, const BatchSettings& settings, FileNam
   if (settings.share.shares <= 1) return true;
   FileNameList shareFiles, shareFolders;
   for (int32_t i = 0; i < files.count; ++i) {
-    if (ShareOf(RelativeSourcePath(files.GetAt(i), searchFolders.GetAt(i)),
-                settings.share.shares) != settings.share.share)
-      continue;
+    if (!InShare(files.GetAt(i), searchFolders.GetAt(i), settings.share)) continue;
     shareFiles.AddCopy(files.GetAt(i));
     shareFolders.AddCopy(searchFolders.GetAt(i));
   }

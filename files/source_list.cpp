@@ -69,6 +69,11 @@ String RelativeSourcePath(const String& source, const String& folder) {
   return below.IsEmpty() ? NameOf(source) : below;
 }
 
+bool InShare(const String& source, const String& folder, SourceShare share) {
+  return share.shares <= 1 ||
+         ShareOf(RelativeSourcePath(source, folder), share.shares) == share.share;
+}
+
 void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceShare share,
                     FileNameList& files, String& problems) {
   files.Clear();
@@ -85,9 +90,7 @@ void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceSh
     ++entry;
     if (length == 0) continue;
     String path = ResolveEntry(PathFromUtf8(text, static_cast<int32_t>(length)), baseFolder);
-    if (share.shares > 1 &&
-        ShareOf(RelativeSourcePath(path, baseFolder), share.shares) != share.share)
-      continue;
+    if (!InShare(path, baseFolder, share)) continue;
     String where;
     where.AppendFormatW(separator == '\n' ? u"on line %d " : u"in entry %d ", entry);
     if (!FileExistsW(path)) {

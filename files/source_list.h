@@ -26,6 +26,9 @@ int32_t ShareOf(const String& relativePath, int32_t shares);
 // The path of source relative to folder when it lies below it, otherwise its name.
 String RelativeSourcePath(const String& source, const String& folder);
 
+// Whether source, found from folder, belongs to share (always when share.shares is 0 or 1).
+bool InShare(const String& source, const String& folder, SourceShare share);
+
 // Fills files from a list: paths separated by NUL bytes when the list holds one, otherwise one
 // per line (LF or CR LF); empty entries are passed over. Names are UTF-8, and bytes that are not
 // keep their value (as in folder listings). A relative path is taken from baseFolder. Only the

@@ -24,7 +24,11 @@ trap 'exit 130' INT TERM
 start=$(date +%s%N)
 fail() {
   echo "slurm test: $*" >&2
-  for f in "$work"/out/*.out; do [ -f "$f" ] && { echo "== $f" >&2; tr '\r' '\n' <"$f" | tail -n 15 >&2; }; done
+  for f in "$work"/out/*.out; do
+    [ -f "$f" ] || continue
+    echo "== $f" >&2
+    tr '\r' '\n' <"$f" | tail -n 15 >&2
+  done
   exit 1
 }
 
@@ -53,8 +57,10 @@ done
 mp3s() { ( cd "$1" && find . -type f | sort ); }
 expected_mp3s() { sed -e 's/\.\(wav\|flac\)$/.mp3/' "$work/sources"; }
 same_tree() {
-  [ "$(mp3s "$work/reference")" = "$(expected_mp3s)" ] || fail "the reference tree is not the mirrored tree"
-  [ "$(mp3s "$1")" = "$(expected_mp3s)" ] || fail "$2: the tree differs: $(diff <(mp3s "$1") <(expected_mp3s) | head -n 5)"
+  [ "$(mp3s "$work/reference")" = "$(expected_mp3s)" ] ||
+    fail "the reference tree is not the mirrored tree"
+  [ "$(mp3s "$1")" = "$(expected_mp3s)" ] ||
+    fail "$2: the tree differs: $(diff <(mp3s "$1") <(expected_mp3s) | head -n 5)"
   while read -r f; do
     cmp -s "$work/reference/$f" "$1/$f" || fail "$2: $f differs from the one-machine run"
   done < <(expected_mp3s)
@@ -70,7 +76,9 @@ submit() {  # submit NAME [SBATCH OPTION...]: the array script, 4 shards, prints
     "$root/contrib/slurm/korven-array.sh" "$lib" "$work/mp3"
 }
 # The number of files a task converted, from its summary line.
-converted_by() { tr '\r' '\n' <"$1" | sed -n 's/^Summary: \([0-9]*\) converted.*/\1/p' | tail -n 1; }
+converted_by() {
+  tr '\r' '\n' <"$1" | sed -n 's/^Summary: \([0-9]*\) converted.*/\1/p' | tail -n 1
+}
 
 # First submission: every source once.
 submit first --array=0-3 >/dev/null
