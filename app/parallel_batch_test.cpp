@@ -131,7 +131,8 @@ TEST(ParallelBatch, PercentageNeverGoesBack) {
   dir.Write("b.flac", FlacBytes({.frames = 44100}));
   dir.Write("c.wav", WavBytes({.frames = 44100}));
   dir.Write("d.flac", FlacBytes({.frames = 44100 * 20}));
-  dir.Write("e.wav", WavBytes({.frames = 44100 * 40}));
+  // Long enough for several 200 ms ticks of the batch percentage on a fast, idle machine.
+  dir.Write("e.wav", WavBytes({.frames = 44100 * 120}));
   KorvenResult result = RunKorven({"/nologo", "/j2", "*.*"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
   // The batch's percentages stand alone between carriage returns; a file's own are recorded
