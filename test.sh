@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the optimised release build and
 # in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and the tests of the work done on
-# several threads (the parallel batch and the engine under it) under ThreadSanitizer, where the
-# korven they run reports a race by its exit code; then tests the layering check,
-# and last builds the Debian package without the tests and checks it, its staged install and the
-# manual page. Each test binary runs as two shards side by side, one per core. Beside all that, at
-# the lowest priority, it cross-builds the Windows programs and their zip, and at the end checks
-# them under Wine against the Linux build.
+# several threads (the parallel batch, the engine under it, /update's checks) under
+# ThreadSanitizer, where the korven they run reports a race by its exit code; then tests the
+# layering check, runs the Slurm array script on a one-node cluster and checks the Kubernetes
+# manifest, and last builds the Debian package without the tests and checks it, its staged
+# install and the manual page. Each test binary runs as two shards side by side, one per core.
+# Beside all that, at the lowest priority, it cross-builds the Windows programs and their zip,
+# and at the end checks them under Wine against the Linux build.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh windows
@@ -52,7 +53,13 @@ scripts/build.sh tsan korven_tests
 echo "== tsan tests"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
   run_shards build/tsan/bin/korven_tests --gtest_brief=1 \
-  --gtest_filter='ParallelBatch.*:EncoderLibrary.SideBySide*:EngineEntryPoints.*' || status=1
+  --gtest_filter='ParallelBatch.*:EncoderLibrary.SideBySide*:EngineEntryPoints.*:KorvenAnalyze.*:LibraryTest.Parallel*:LibraryTest.Update*' ||
+  status=1
+echo "== cluster"
+# A one-node Slurm cluster runs the array script over a small library; the Indexed Job
+# manifest is checked by parsing it.
+tests/slurm_test.sh build/release/bin/korven || status=1
+tests/kubernetes_test.sh || status=1
 echo "== layering check"
 tests/layering_test.sh || status=1
 echo "== package"

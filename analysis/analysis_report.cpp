@@ -5,19 +5,13 @@
 #include "analysis/report_text.h"
 #include "analysis/write_format.h"
 #include "core/size_text.h"
-#include "files/file_error.h"
-#include "files/file_ops.h"
 
 namespace {
-
-bool WriteSizeLine(OutputStream& sink, int64_t size) {
-  return WriteFormatW(sink, u"                  Size: %s\r\n", SizeTextW(size).TextW());
-}
 
 void WriteId3v1(OutputStream& sink, const MpegTagID3v1& tag) {
   const uint8_t* bytes = tag.tagBytes;  // byte 0 is the "T" of "TAG"
   WriteTextW(sink, u"\r\nID3v1 TAG\r\n");
-  WriteFormatW(sink, u"   Offset in file: %d\r\n", tag.offset);
+  WriteFormatW(sink, u"   Offset in file: %lld\r\n", tag.offset);
   WriteFormatW(sink, u"         Tag size: %d\r\n", 128);
   WriteFormatW(sink, u"            Title: %s\r\n", StoredTextW(bytes + 3, 30, true).TextW());
   WriteFormatW(sink, u"           Artist: %s\r\n", StoredTextW(bytes + 33, 30, true).TextW());
@@ -31,7 +25,7 @@ void WriteId3v1(OutputStream& sink, const MpegTagID3v1& tag) {
 void WriteId3v2(OutputStream& sink, const MpegTagID3v2& tag) {
   const uint8_t* header = tag.header;
   WriteTextW(sink, u"\r\nID3v2 TAG\r\n");
-  WriteFormatW(sink, u"   Offset in file: %d\r\n", tag.offset);
+  WriteFormatW(sink, u"   Offset in file: %lld\r\n", tag.offset);
   WriteFormatW(sink, u"         Tag size: %d\r\n", tag.size() + 10);
   WriteFormatW(sink, u"      Tag version: %s\r\n",
                String::FormatW(u"ID3v2.%d.%d", header[3], header[4]).TextW());
@@ -44,23 +38,23 @@ void WriteMusicMatch(OutputStream& sink, const MpegTagMusicMatch& tag) {
   version.AssignBoundedA(tag.version, 4);
   version.WidenInPlace();  // each byte one code unit of the same value
   WriteTextW(sink, u"\r\nMusicMatch TAG\r\n");
-  WriteFormatW(sink, u"   Offset in file: %d\r\n", tag.offset);
-  WriteFormatW(sink, u"         Tag size: %d\r\n", tag.tagSize);
+  WriteFormatW(sink, u"   Offset in file: %lld\r\n", tag.offset);
+  WriteFormatW(sink, u"         Tag size: %lld\r\n", tag.tagSize);
   WriteFormatW(sink, u"      Tag version: %s\r\n", version.TextW());
 }
 
-void WriteLyrics3(OutputStream& sink, const char16_t* heading, int32_t offset, const String& text,
+void WriteLyrics3(OutputStream& sink, const char16_t* heading, int64_t offset, const String& text,
                   bool corrupt) {
   if (text.IsEmpty()) return;
   WriteTextW(sink, heading);
-  WriteFormatW(sink, u"   Offset in file: %d\r\n", offset);
+  WriteFormatW(sink, u"   Offset in file: %lld\r\n", offset);
   WriteFormatW(sink, u"             Size: %s bytes\r\n", String::FormatIntW(text.length).TextW());
   WriteFormatW(sink, u"        Corrupted: %s\r\n", YesNoW(corrupt));
 }
 
-void WriteApe(OutputStream& sink, int32_t offset, const ApeTagHeader& header) {
+void WriteApe(OutputStream& sink, int64_t offset, const ApeTagHeader& header) {
   WriteTextW(sink, u"\r\nAPE TAG\r\n");
-  WriteFormatW(sink, u"   Offset in file: %d\r\n", offset);
+  WriteFormatW(sink, u"   Offset in file: %lld\r\n", offset);
   WriteFormatW(sink, u"             Size: %s bytes\r\n",
                String::FormatIntW(static_cast<int64_t>(header.tagSize()) + 32).TextW());
   WriteFormatW(sink, u"      Tag Version: %s\r\n",
@@ -70,41 +64,6 @@ void WriteApe(OutputStream& sink, int32_t offset, const ApeTagHeader& header) {
 
 }  // namespace
 
-String StoredTextW(const void* bytes, int32_t max, bool trimBlanks) {
-  String field;
-  field.AssignBoundedA(static_cast<const char*>(bytes), max);
-  if (trimBlanks) {
-    field.TrimLeftA();
-    field.TrimRightA();
-  }
-  String text;
-  FromCodePage(field.TextA(), field.length, text, kAnsiCodePage);
-  return text;
-}
-
-bool Mp3Analysis::analyzeFile(const String& path, OutputStream& sink, uint32_t flags) {
-  if (!(flags & kNoFileLine)) WriteFormatW(sink, u"                  File: %s\r\n", path.TextW());
-  const int64_t size = FileSizeOf(path);
-  if (size < 0) {
-    readResult = FileError::kNotFound;
-    WriteTextW(sink, u"Error - file does not exist.\r\n");
-    return true;
-  }
-  WriteSizeLine(sink, size);
-  if (!scanFile(path)) return false;
-  writeReport(sink);
-  return true;
-}
-
-bool Mp3Analysis::analyzeBytes(const String& path, const char* data, int32_t size,
-                               OutputStream& sink, uint32_t flags) {
-  if (!(flags & kNoFileLine)) WriteFormatW(sink, u"                  File: %s\r\n", path.TextW());
-  WriteSizeLine(sink, size);
-  if (!scanBytes(data, size)) return false;
-  writeReport(sink);
-  return true;
-}
-
 void Mp3Analysis::writeReport(OutputStream& sink) const {
   writeFrameStatistics(sink);
   writeTagSections(sink);
@@ -112,6 +71,9 @@ void Mp3Analysis::writeReport(OutputStream& sink) const {
   if (problems.size() > 0) {
     WriteTextW(sink, u"\r\nPROBLEMS DETECTED\r\n");
     sink.write(problems.buffer().data, problems.size());
+    if (unlistedProblems > 0) {
+      WriteFormatW(sink, u"... and %lld more problems, not listed.\r\n", unlistedProblems);
+    }
   }
 }
 
@@ -126,28 +88,12 @@ void Mp3Analysis::writeFrameStatistics(OutputStream& sink) const {
     const bool afterId3v2 = id3v2Tags.count > 0 && static_cast<int64_t>(id3v2Tags.GetAt(0).offset) +
                                                            id3v2Tags.GetAt(0).size() + 10 ==
                                                        firstBadFrameOffset;
-    WriteFormatW(sink, u"First bad frame offset: %d%s\r\n", firstBadFrameOffset,
+    WriteFormatW(sink, u"First bad frame offset: %lld%s\r\n", firstBadFrameOffset,
                  afterId3v2 ? u" (following the ID3V2 tag)" : u"");
     WriteFormatW(sink, u"  First bad frame sig.: %08X\r\n", firstBadFrameSignature);
   }
-  const int64_t validFrames = static_cast<int64_t>(frameCount) - badFrameCount;
-  if (minBitRate == maxBitRate) {
-    WriteTextW(sink, u"               CBR/VBR: CBR\r\n");
-    WriteFormatW(sink, u"              Bit rate: %d kbps\r\n", minBitRate);
-  } else {
-    WriteTextW(sink, u"               CBR/VBR: VBR\r\n");
-    WriteFormatW(sink, u"          Bit rate/avg: %d kbps\r\n",
-                 static_cast<int32_t>(validFrames > 0 ? bitRateTotal / validFrames : 0));
-    WriteFormatW(sink, u"          Bit rate/min: %d kbps\r\n", minBitRate);
-    WriteFormatW(sink, u"          Bit rate/max: %d kbps\r\n", maxBitRate);
-  }
-  if (minSampleRate == maxSampleRate) {
-    WriteFormatW(sink, u"           Sample rate: %d Hz.\r\n", minSampleRate);
-  } else {
-    WriteFormatW(sink, u"           Sample rate: %d-%d Hz.\r\n", minSampleRate, maxSampleRate);
-    WriteFormatW(sink, u"       Sample rate/avg: %.0f Hz.\r\n",
-                 validFrames > 0 ? static_cast<double>(sampleRateTotal) / validFrames : 0.0);
-  }
+  // The rates describe valid frames; without any they would show their starting values.
+  if (validFrames() > 0) writeRates(sink);
   WriteFormatW(sink, u"      Copyright frames: %d\r\n", copyrightFrames);
   WriteFormatW(sink, u"       Original frames: %d\r\n", originalFrames);
   WriteFormatW(sink, u"            CRC frames: %d\r\n", crcFrames);
@@ -165,7 +111,28 @@ void Mp3Analysis::writeFrameStatistics(OutputStream& sink) const {
   WriteFormatW(sink, u" Emphasis/50-15 frames: %d\r\n", emphasisFrames[1]);
   WriteFormatW(sink, u"  Emphasis/CCIT frames: %d\r\n", emphasisFrames[3]);
   if (lastFrameTruncation > 0) {
-    WriteFormatW(sink, u" Last frame truncation: %d bytes\r\n", lastFrameTruncation);
+    WriteFormatW(sink, u" Last frame truncation: %lld bytes\r\n", lastFrameTruncation);
+  }
+}
+
+void Mp3Analysis::writeRates(OutputStream& sink) const {
+  const int64_t valid = validFrames();
+  if (minBitRate == maxBitRate) {
+    WriteTextW(sink, u"               CBR/VBR: CBR\r\n");
+    WriteFormatW(sink, u"              Bit rate: %d kbps\r\n", minBitRate);
+  } else {
+    WriteTextW(sink, u"               CBR/VBR: VBR\r\n");
+    WriteFormatW(sink, u"          Bit rate/avg: %d kbps\r\n",
+                 static_cast<int32_t>(bitRateTotal / valid));
+    WriteFormatW(sink, u"          Bit rate/min: %d kbps\r\n", minBitRate);
+    WriteFormatW(sink, u"          Bit rate/max: %d kbps\r\n", maxBitRate);
+  }
+  if (minSampleRate == maxSampleRate) {
+    WriteFormatW(sink, u"           Sample rate: %d Hz.\r\n", minSampleRate);
+  } else {
+    WriteFormatW(sink, u"           Sample rate: %d-%d Hz.\r\n", minSampleRate, maxSampleRate);
+    WriteFormatW(sink, u"       Sample rate/avg: %.0f Hz.\r\n",
+                 static_cast<double>(sampleRateTotal) / valid);
   }
 }
 

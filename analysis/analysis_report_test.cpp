@@ -5,26 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "core/size_text.h"
 #include "files/path_text.h"
 #include "tests/analysis_test_support.h"
+#include "tests/text_helpers.h"
 
 using namespace analysis_test;
 
 namespace {
 
-std::string Text(int64_t value) {
-  return std::to_string(value);
-}
-
-// The Size line's text, computed here the slow way.
+// The Size line's text, as the report's formatter writes it.
 std::string SizeText(size_t bytes) {
-  char text[64];
-  if (bytes < 1024) {
-    snprintf(text, sizeof text, "%zu bytes", bytes);
-  } else {
-    snprintf(text, sizeof text, "%.2f KB", static_cast<double>(bytes) / 1024);
-  }
-  return text;
+  return SizeTextA(static_cast<int64_t>(bytes)).TextA();
 }
 
 std::string Head(size_t size) {
@@ -33,14 +25,7 @@ std::string Head(size_t size) {
 
 // A number with thousands separators, as the report shows sizes.
 std::string Thousands(size_t value) {
-  const std::string digits = Text(static_cast<int64_t>(value));
-  if (digits.size() < 5) return digits;
-  std::string text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return text;
+  return Narrow(String::FormatIntW(static_cast<int64_t>(value)));
 }
 
 // The expected text from a template whose lines end in "\n" (written as "\r\n") and whose

@@ -11,10 +11,6 @@ using namespace analysis_test;
 
 namespace {
 
-std::string Text(int64_t value) {
-  return std::to_string(value);
-}
-
 // The bytes of a frame with a valid header and nothing but zeros after it, so that no byte of
 // it can be taken for a frame start.
 std::string SilentFrame(uint8_t b1, uint8_t b2, int32_t length) {
@@ -147,7 +143,7 @@ TEST(FrameWalk, LastFrameTruncationMeasuresTheRunIntoTrailingTags) {
 TEST(FrameWalk, GathersStatisticsOfEveryKind) {
   struct {
     const char* name;
-    Mp3Spec spec;
+    Mp3Shape spec;
     int32_t version, channelMode, emphasis, samplesPerFrame, sampleRate;
     bool crc;
   } cases[] = {

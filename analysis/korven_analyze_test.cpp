@@ -1,9 +1,15 @@
 // korven-analyze, run as a program.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#define JSON_NOEXCEPTION
+#include <nlohmann/json.hpp>
 
 #include "tests/analysis_test_support.h"
 #include "tests/korven_process.h"
@@ -45,22 +51,98 @@ TEST(KorvenAnalyze, PrintsTheTargetReportOfEachFileInOrder) {
 
 TEST(KorvenAnalyze, UnreadableFilesAndUsage) {
   ScopedTempDir dir;
-  std::filesystem::create_directory(dir.path() / "folder");
-  KorvenResult result = RunAnalyze({"folder"}, dir.path());
+  ASSERT_EQ(mkfifo(dir.File("fifo.mp3").c_str(), 0600), 0);
+  KorvenResult result = RunAnalyze({"fifo.mp3"}, dir.path());
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out,
-            "\r\nTARGET DETAILS\r\n                  File: folder\r\n"
+            "\r\nTARGET DETAILS\r\n                  File: fifo.mp3\r\n"
             "                  Size: 0 bytes\r\n");
-  EXPECT_EQ(result.err.rfind("korven-analyze: folder: ", 0), 0u) << result.err;
+  EXPECT_EQ(result.err, "korven-analyze: fifo.mp3: Not a regular file.\n");
 
-  result = RunAnalyze({}, dir.path());
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "usage: korven-analyze FILE...\n");
-
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"--bogus", "a.mp3"}, {"--check", "--json", "a.mp3"}, {"-j0", "a.mp3"}, {"--check"}}) {
+    result = RunAnalyze(args, dir.path());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("usage: korven-analyze [--check | --json] [-jN] [--] FILE|FOLDER...\n", 0), 0u);
+  }
   result = RunAnalyze({"--help"}, dir.path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, "usage: korven-analyze FILE...\n");
+  EXPECT_EQ(result.out.rfind("usage: korven-analyze ", 0), 0u);
+  EXPECT_NE(result.out.find("Exit codes: 0 "), std::string::npos);
+}
+
+// The bytes a %XX-escaped text stands for.
+std::string Unescape(const std::string& text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      bytes += text[i];
+    }
+  }
+  return bytes;
+}
+
+// Folders walked in sorted order, --check, --json, -j2 and the exit codes of an audit.
+TEST(KorvenAnalyze, AuditsFoldersWithExitCodes) {
+  ScopedTempDir dir;
+  const std::string clean = EncodeMp3({});
+  const std::vector<Mp3Frame> frames = FramesOf(clean);
+  const std::string truncated = clean.substr(0, frames.back().offset);
+  const std::string odd = "z\xFF.mp3";
+  std::filesystem::create_directories(dir.path() / "lib" / "Sub");
+  dir.Write("lib/b.mp3", clean);
+  dir.Write("lib/Sub/A.MP3", truncated);
+  dir.Write("lib/c.txt", clean);
+  dir.Write("lib/" + odd, clean);
+  dir.Write("x.mp3", clean);
+  const std::string count = "4 files: 3 clean, 1 with problems, 0 unreadable\n";
+
+  KorvenResult result = RunAnalyze({"--check", "lib", "x.mp3"}, dir.path());
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.out, "lib/Sub/A.MP3: The Xing header states " +
+                            std::to_string(frames.size() - 1) + " frames; " +
+                            std::to_string(frames.size() - 2) +
+                            " were found; The Xing header states " + std::to_string(clean.size()) +
+                            " bytes; " + std::to_string(truncated.size()) +
+                            " were found; The file ends before the " +
+                            std::to_string(clean.size()) +
+                            " bytes of music the LAME tag states\n" + count);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(RunAnalyze({"-j2", "--check", "lib/", "x.mp3"}, dir.path()).out, result.out);
+
+  result = RunAnalyze({"--check", "x.mp3", "lib/b.mp3"}, dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "2 files: 2 clean, 0 with problems, 0 unreadable\n");
+  result = RunAnalyze({"--check", "x.mp3", "gone.mp3", "lib/Sub"}, dir.path());
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1),
+            "gone.mp3: cannot be read: The file was not found.\n");
+
+  // JSON Lines in walk order, one object per file, the odd name's bytes given back exactly.
+  result = RunAnalyze({"--json", "-j2", "lib", "x.mp3", "gone.mp3"}, dir.path());
+  EXPECT_EQ(result.exitCode, 1);
+  std::vector<std::string> paths;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(record.is_discarded()) << line;
+    const std::string path = record.contains("path_escaped")
+                                 ? Unescape(record["path_escaped"].get<std::string>())
+                                 : record["path"].get<std::string>();
+    paths.push_back(path + " " + record["status"].get<std::string>());
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"lib/b.mp3 ok", "lib/Sub/A.MP3 ok",
+                                             "lib/" + odd + " ok", "x.mp3 ok", "gone.mp3 error"}));
+
+  // The report, side by side or not, is the same text in the same order.
+  result = RunAnalyze({"lib"}, dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.find("File: lib/b.mp3"), result.out.find("File: "));
+  EXPECT_EQ(RunAnalyze({"-j2", "lib"}, dir.path()).out, result.out);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "analysis/mpeg_frame_header.h"
 
+#include <cstring>
+
+#include "analysis/file_window.h"
 #include "files/streams.h"
 
 namespace {
@@ -73,10 +76,21 @@ int32_t MpegFrameHeader::samplesPerFrame() const {
 bool MpegFrameHeader::readHeader(InputStream& stream) {
   offset = stream.tell();
   if (!stream.read(bytes, 4)) return false;  // short: the stream stays at its end
-  const bool valid = bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 &&
-                     version() != kMpegReservedVersion && layer() != kLayerReserved &&
-                     emphasis() != 2 && bitRate() > 0 && frameLength() > 0;
-  if (valid && (!hasCrc() || stream.read(crc, 2))) return true;
-  stream.seek(offset);
+  if (isValid() && (!hasCrc() || stream.read(crc, 2))) return true;
+  stream.seek(static_cast<int32_t>(offset));
   return false;
+}
+
+bool MpegFrameHeader::readHeaderAt(FileWindow& file, int64_t at) {
+  offset = at;
+  const uint8_t* stored = file.bytesAt(at, 4);
+  if (stored == nullptr) return false;
+  std::memcpy(bytes, stored, 4);
+  if (!isValid()) return false;
+  return !hasCrc() || file.readAt(crc, 2, at + 4);
+}
+
+bool MpegFrameHeader::isValid() const {
+  return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && version() != kMpegReservedVersion &&
+         layer() != kLayerReserved && emphasis() != 2 && bitRate() > 0 && frameLength() > 0;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class FileWindow;
 class InputStream;
 
 // Field codes of the header (byte 1 to byte 3, bit 7 = most significant).
@@ -15,7 +16,7 @@ const char16_t* VersionNameW(int32_t version);
 const char16_t* LayerNameW(int32_t layer);
 
 struct MpegFrameHeader {
-  int32_t offset = 0;     // file offset at which the header was read
+  int64_t offset = 0;     // file offset at which the header was read
   uint8_t bytes[4] = {};  // the header as stored; byte 0 is 0xFF for a valid one
   uint8_t crc[2] = {};    // the CRC that follows a protected header
 
@@ -23,6 +24,10 @@ struct MpegFrameHeader {
   // the header and its CRC; on failure it is back at the start, or at its end when fewer than
   // four bytes were left.
   bool readHeader(InputStream& stream);
+  // Reads and validates a header at offset of file (the CRC too when one follows).
+  bool readHeaderAt(FileWindow& file, int64_t offset);
+  // The validity test on the four header bytes.
+  bool isValid() const;
 
   int32_t version() const { return (bytes[1] >> 3) & 3; }          // byte 1, bits 4-3
   int32_t layer() const { return (bytes[1] >> 1) & 3; }            // byte 1, bits 2-1

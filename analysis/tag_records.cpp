@@ -1,10 +1,13 @@
 // The tags around and among the frames: the end-of-file search that peels trailing tags off
 // (ID3v1, MusicMatch, Lyrics3 v2 and v1) and the APE and ID3v2 tests of the frame walk.
+//
+// A tag whose stated size or offsets do not fit inside the file is one problem line and is not
+// recorded: the walk goes on as if it were not there.
 #include <cstring>
 
 #include "analysis/byte_fields.h"
+#include "analysis/file_window.h"
 #include "analysis/mp3_analysis.h"
-#include "analysis/write_format.h"
 #include "core/text_functions.h"
 
 namespace {
@@ -14,21 +17,14 @@ constexpr char kMusicMatchBlockSignature[] = "18273645";  // opens the version-i
 constexpr int32_t kMusicMatchMetaSizes[] = {7936, 8004, 8132};
 constexpr int32_t kLyrics3v1Window = 5100;
 
-// Reads n bytes at a file offset computed in 64 bits; false (nothing read) when the offset or
-// the bytes lie outside the file.
-bool ReadAt(MemoryView& file, int64_t offset, void* out, int32_t n) {
-  if (offset < 0 || offset > INT32_MAX) return false;
-  return file.readAt(out, n, static_cast<int32_t>(offset));
+bool HasBytesAt(FileWindow& file, int64_t offset, const char* expected, int32_t n) {
+  const uint8_t* bytes = file.bytesAt(offset, n);
+  return bytes != nullptr && std::memcmp(bytes, expected, n) == 0;
 }
 
-bool HasBytesAt(MemoryView& file, int64_t offset, const char* expected, int32_t n) {
-  char bytes[32];
-  return ReadAt(file, offset, bytes, n) && std::memcmp(bytes, expected, n) == 0;
-}
-
-int32_t Int32At(MemoryView& file, int64_t offset) {
-  uint8_t bytes[4];
-  return ReadAt(file, offset, bytes, 4) ? static_cast<int32_t>(LittleEndian32(bytes)) : 0;
+int32_t Int32At(FileWindow& file, int64_t offset) {
+  const uint8_t* bytes = file.bytesAt(offset, 4);
+  return bytes != nullptr ? static_cast<int32_t>(LittleEndian32(bytes)) : 0;
 }
 
 // The decimal number a text starts with: blanks, a sign, digits with an optional decimal point.
@@ -53,8 +49,8 @@ int32_t MpegTagID3v2::size() const {
          (header[9] & 0x7F);
 }
 
-int32_t Mp3Analysis::findTrailingTags(MemoryView& file) {
-  int32_t audioEnd = file.size();
+int64_t Mp3Analysis::findTrailingTags(FileWindow& file) {
+  int64_t audioEnd = file.size();
   // Every test that finds its tag moves audioEnd towards the start, so the passes end.
   for (bool found = true; found;) {
     found = findId3v1(file, audioEnd);
@@ -65,23 +61,23 @@ int32_t Mp3Analysis::findTrailingTags(MemoryView& file) {
   return audioEnd;
 }
 
-bool Mp3Analysis::findId3v1(MemoryView& file, int32_t& audioEnd) {
+bool Mp3Analysis::findId3v1(FileWindow& file, int64_t& audioEnd) {
   MpegTagID3v1 tag;
-  const int64_t at = static_cast<int64_t>(audioEnd) - 128;
-  if (!ReadAt(file, at, tag.tagBytes, 128) || std::memcmp(tag.tagBytes, "TAG", 3) != 0) {
+  const int64_t at = audioEnd - 128;
+  if (!file.readAt(tag.tagBytes, 128, at) || std::memcmp(tag.tagBytes, "TAG", 3) != 0) {
     return false;
   }
-  tag.offset = static_cast<int32_t>(at);
+  tag.offset = at;
   id3v1Tags.AddCopy(tag);
   audioEnd = tag.offset;
   return true;
 }
 
-bool Mp3Analysis::findMusicMatch(MemoryView& file, int32_t& audioEnd) {
+bool Mp3Analysis::findMusicMatch(FileWindow& file, int64_t& audioEnd) {
   const int64_t end = audioEnd;
   if (!HasBytesAt(file, end - 48, kMusicMatchSignature, 32)) return false;
-  MpegTagMusicMatch& tag = *musicMatchTags.AddNew();
-  ReadAt(file, end - 16, tag.version, 4);
+  MpegTagMusicMatch tag;
+  file.readAt(tag.version, 4, end - 16);
   // The footer's data-offsets block: image extension at -68, version information at -56.
   const int64_t imageOffset = Int32At(file, end - 68);
   const int64_t versionOffset = Int32At(file, end - 56);
@@ -101,47 +97,78 @@ bool Mp3Analysis::findMusicMatch(MemoryView& file, int32_t& audioEnd) {
     size += 256;
     start -= 256;
   }
-  tag.offset = ClampToInt32(start);
-  tag.tagSize = ClampToInt32(size);
-  // Offsets that do not place the tag before the current end leave the end where it is (the
-  // footer would otherwise be found again and again).
-  if (start >= end) return false;
+  // Offsets that place the tag outside the file, or not before the current end (the footer
+  // would otherwise be found again and again), leave the end where it is.
+  if (start < 0 || start >= end) {
+    if (reportedMusicMatchEnd_ != end) {
+      reportedMusicMatchEnd_ = end;
+      noteProblem(ProblemKind::kTagOutsideFile, end - 48,
+                  u"The MusicMatch tag ending at %lld states offsets outside the file.\r\n", end);
+    }
+    return false;
+  }
+  tag.offset = start;
+  tag.tagSize = size;
+  musicMatchTags.AddCopy(tag);
   audioEnd = tag.offset;
   return true;
 }
 
-bool Mp3Analysis::findLyrics3v2(MemoryView& file, int32_t& audioEnd) {
+bool Mp3Analysis::findLyrics3v2(FileWindow& file, int64_t& audioEnd) {
   const int64_t end = audioEnd;
   char sizeField[7] = {};
-  if (!HasBytesAt(file, end - 9, "LYRICS200", 9) || !ReadAt(file, end - 15, sizeField, 6)) {
+  if (!HasBytesAt(file, end - 9, "LYRICS200", 9) || !file.readAt(sizeField, 6, end - 15)) {
     return false;
   }
   const char* cursor = sizeField;
   const int32_t size = ParseIntA(cursor);
   const int64_t start = end - 15 - size;
-  lyrics3v2Offset = ClampToInt32(start);
-  if (size < 0 || start < 0) return false;
-  lyrics3v2Text.SetLength(size);
-  if (size > 0) ReadAt(file, start, lyrics3v2Text.data, size);
-  if (lyrics3v2Text.RemovePrefixA("LYRICSBEGIN")) {
-    audioEnd = static_cast<int32_t>(start);
+  lyrics3v2Offset = start;
+  if (size < 0) return false;  // passed over without a word
+  if (start < 0) {
+    lyrics3v2Offset = -1;
+    if (reportedLyrics3v2End_ != end) {
+      reportedLyrics3v2End_ = end;
+      noteProblem(ProblemKind::kTagOutsideFile, end - 15,
+                  u"The Lyrics3v2 tag ending at %lld states a size of %d bytes, which does not "
+                  u"fit in the file.\r\n",
+                  end, size);
+    }
+    return false;
+  }
+  const uint8_t* content = size > 0 ? file.bytesAt(start, size) : nullptr;
+  if (content != nullptr && size >= 11 && std::memcmp(content, "LYRICSBEGIN", 11) == 0) {
+    lyrics3v2Text.AssignA(reinterpret_cast<const char*>(content) + 11, size - 11);
+    audioEnd = start;
     return true;
   }
   lyrics3v2Text.Clear();
   lyrics3v2Corrupt = true;
-  WriteFormatW(problems, u"The Lyrics3v2 tag ending at %d is corrupt.\r\n", audioEnd);
+  if (reportedLyrics3v2End_ != end) {
+    reportedLyrics3v2End_ = end;
+    noteProblem(ProblemKind::kLyrics3v2Corrupt, start,
+                u"The Lyrics3v2 tag ending at %lld is corrupt.\r\n", end);
+  }
   return false;
 }
 
-bool Mp3Analysis::findLyrics3v1(MemoryView& file, int32_t& audioEnd) {
-  if (!HasBytesAt(file, static_cast<int64_t>(audioEnd) - 9, "LYRICSEND", 9)) return false;
-  const int32_t windowStart = audioEnd - 9 > kLyrics3v1Window ? audioEnd - 9 - kLyrics3v1Window : 0;
-  String window(file.data() + windowStart, audioEnd - 9 - windowStart);
+bool Mp3Analysis::findLyrics3v1(FileWindow& file, int64_t& audioEnd) {
+  const int64_t end = audioEnd;
+  if (!HasBytesAt(file, end - 9, "LYRICSEND", 9)) return false;
+  const int64_t windowStart = end - 9 > kLyrics3v1Window ? end - 9 - kLyrics3v1Window : 0;
+  const int32_t windowBytes = static_cast<int32_t>(end - 9 - windowStart);
+  const uint8_t* bytes = file.bytesAt(windowStart, windowBytes);
+  String window;
+  if (bytes != nullptr) window.AssignA(reinterpret_cast<const char*>(bytes), windowBytes);
   const int32_t begin = window.FindA("LYRICSBEGIN");
   if (begin < 0) {
     lyrics3v1Text.Clear();
     lyrics3v1Corrupt = true;
-    WriteFormatW(problems, u"The Lyrics3v1 tag ending at %d is corrupt.\r\n", audioEnd);
+    if (reportedLyrics3v1End_ != end) {
+      reportedLyrics3v1End_ = end;
+      noteProblem(ProblemKind::kLyrics3v1Corrupt, end - 9,
+                  u"The Lyrics3v1 tag ending at %lld is corrupt.\r\n", end);
+    }
     return false;
   }
   lyrics3v1Offset = windowStart + begin;
@@ -150,31 +177,50 @@ bool Mp3Analysis::findLyrics3v1(MemoryView& file, int32_t& audioEnd) {
   return true;
 }
 
-bool Mp3Analysis::skipApeTag(MemoryView& file, int32_t at) {
+bool Mp3Analysis::skipApeTag(FileWindow& file, int64_t at, int64_t& next) {
   ApeTagHeader header;
-  if (!file.read(header.bytes, 32)) return false;  // the stream stays at the file end
-  if (std::memcmp(header.bytes, "APETAGEX", 8) != 0) {
-    file.seek(at);
+  if (!file.readAt(header.bytes, 32, at)) {
+    next = file.size();  // too short for a header: the walk goes on from the end
+    return false;
+  }
+  next = at;
+  if (std::memcmp(header.bytes, "APETAGEX", 8) != 0) return false;
+  // The size counts the items and the footer, not the header; taken unsigned, it never moves
+  // the walk backwards.
+  const int64_t end = at + 32 + header.tagSize();
+  if (end > file.size()) {
+    noteProblem(ProblemKind::kTagOutsideFile, at,
+                u"The APE tag at %lld states a size of %u bytes, which does not fit in the "
+                u"file.\r\n",
+                at, header.tagSize());
     return false;
   }
   // Only a recognised header is kept: a later "APET" that is not one leaves the tag as it was.
   apeOffset = at;
   apeFooter = header;
   hasApeTag = true;
-  // The size counts the items and the footer, not the header. Taken unsigned, it never moves
-  // the walk backwards; past the file, the walk goes on after the header.
-  const int64_t next = static_cast<int64_t>(at) + 32 + header.tagSize();
-  if (next <= file.size()) file.seek(static_cast<int32_t>(next));
+  next = end;
   return true;
 }
 
-bool Mp3Analysis::skipId3v2Tag(MemoryView& file, int32_t at) {
+bool Mp3Analysis::skipId3v2Tag(FileWindow& file, int64_t at, int64_t& next) {
   MpegTagID3v2 tag;
   tag.offset = at;
-  if (!file.read(tag.header, 10)) return false;  // the stream stays at the file end
-  id3v2Tags.AddCopy(tag);
+  if (!file.readAt(tag.header, 10, at)) {
+    next = file.size();  // too short for a header: the walk goes on from the end
+    return false;
+  }
+  next = at;
   // Flags are not consulted: a footer or an extended header does not change the step.
-  const int64_t next = static_cast<int64_t>(at) + 10 + tag.size();
-  if (next <= file.size()) file.seek(static_cast<int32_t>(next));
+  const int64_t end = at + 10 + tag.size();
+  if (end > file.size()) {
+    noteProblem(ProblemKind::kTagOutsideFile, at,
+                u"The ID3v2 tag at %lld states a size of %d bytes, which does not fit in the "
+                u"file.\r\n",
+                at, tag.size());
+    return false;
+  }
+  id3v2Tags.AddCopy(tag);
+  next = end;
   return true;
 }

@@ -8,13 +8,13 @@
 
 // An ID3v1 tag: 128 bytes starting with "TAG".
 struct MpegTagID3v1 {
-  int32_t offset = 0;
+  int64_t offset = 0;
   uint8_t tagBytes[128] = {};
 };
 
 // An ID3v2 tag header: "ID3", major version, revision, flags, four sync-safe size bytes.
 struct MpegTagID3v2 {
-  int32_t offset = 0;
+  int64_t offset = 0;
   uint8_t header[10] = {};
 
   // The size that follows the 10-byte header: seven bits of each of bytes 6-9, most
@@ -24,9 +24,9 @@ struct MpegTagID3v2 {
 
 // A MusicMatch tag found by its footer.
 struct MpegTagMusicMatch {
-  int32_t offset = -1;   // first byte of the tag (of its optional header)
+  int64_t offset = -1;   // first byte of the tag (of its optional header)
   char version[5] = {};  // the footer's four version characters and a NUL
-  int32_t tagSize = 0;
+  int64_t tagSize = 0;
 };
 
 // An APE tag header block, fields as stored (little-endian).

@@ -9,10 +9,6 @@ using namespace analysis_test;
 
 namespace {
 
-std::string Text(int64_t value) {
-  return std::to_string(value);
-}
-
 // What a scan found, in one line: the tag records in their order, then the frame counts.
 std::string Summary(const Mp3Analysis& a) {
   std::string s;
@@ -136,7 +132,6 @@ TEST(TagRecords, InconsistentSizesEndTheScan) {
   zeroSize.replace(zeroSize.size() - 56, 4, Le32(0));
   std::string hugeSize = MusicMatchTag("3.00", 0, false);
   hugeSize.replace(hugeSize.size() - 56, 4, Le32(0x7FFFFFF0));
-  const int64_t z = m + static_cast<int64_t>(zeroSize.size());
   const std::string fakeApe = "APETAGEY" + std::string(200, 'a');
   const std::string ape = ApeTag(true, 1000);
   struct {
@@ -144,19 +139,17 @@ TEST(TagRecords, InconsistentSizesEndTheScan) {
     std::string bytes;
     std::string summary;
   } cases[] = {
-      {"a MusicMatch size below zero leaves the end where it is", mp3 + zeroSize,
-       "MM@" + Text(z + 91808) + "+-91808 v3.00 frames " + Text(FramesOf(mp3).size()) + " bad 1"},
-      {"a MusicMatch tag larger than the file leaves no audio", mp3 + hugeSize,
-       "MM@" + Text(m + 8192 - 2147490824) + "+2147483647 v3.00 frames 0 bad 0"},
-      {"an APE size that would go backwards steps over the header only",
-       mp3 + ApeBlock(2000, 0xFFFFFFF0, 0) + id3v1,
-       "ID3v1@" + Text(m + 32) + " APE@" + Text(m) + " frames " + Text(FramesOf(mp3).size() - 1) +
-           " bad 0"},
+      {"a MusicMatch size below zero leaves the end where it is, and no record", mp3 + zeroSize,
+       "frames " + Text(FramesOf(mp3).size()) + " bad 1"},
+      {"a MusicMatch tag larger than the file leaves every frame found", mp3 + hugeSize,
+       "frames " + Text(FramesOf(mp3).size()) + " bad 1"},
+      {"an APE size past the end is no APE tag", mp3 + ApeBlock(2000, 0xFFFFFFF0, 0) + id3v1,
+       "ID3v1@" + Text(m + 32) + " frames " + Text(FramesOf(mp3).size()) + " bad 1"},
       {"an \"APET\" that is no APE header leaves the tag found before", mp3 + ape + fakeApe,
        "APE@" + Text(m) + " frames " + Text(FramesOf(mp3).size()) + " bad 1"},
-      {"an ID3v2 size past the end steps over the header only",
+      {"an ID3v2 size past the end is no ID3v2 tag",
        mp3 + Id3v2Tag(3, 0, 0).substr(0, 6) + std::string("\x7F\x7F\x7F\x7F", 4) + "tail",
-       "ID3v2@" + Text(m) + " frames " + Text(FramesOf(mp3).size()) + " bad 1"},
+       "frames " + Text(FramesOf(mp3).size()) + " bad 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,11 +24,16 @@ int32_t CountBeforeNul(const char16_t* text, int32_t limit) {
 bool WriteFormatW(OutputStream& stream, const char16_t* format, ...) {
   va_list args;
   va_start(args, format);
+  const bool done = VWriteFormatW(stream, format, args);
+  va_end(args);
+  return done;
+}
+
+bool VWriteFormatW(OutputStream& stream, const char16_t* format, va_list args) {
   va_list again;
   va_copy(again, args);
   char16_t line[kShortLineChars];
   int32_t written = VFormatToW(line, kShortLineChars, format, args);
-  va_end(args);
   bool done;
   if (written >= 0) {
     done = WriteTextW(stream, line, CountBeforeNul(line, written));

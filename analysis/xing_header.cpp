@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "analysis/byte_fields.h"
+#include "analysis/file_window.h"
 #include "analysis/mp3_analysis.h"
 #include "analysis/report_text.h"
 #include "analysis/write_format.h"
@@ -57,18 +58,20 @@ void WriteGain(OutputStream& sink, int32_t number, uint32_t word) {
 
 }  // namespace
 
-bool Mp3Analysis::findXingHeader(MemoryView& file, const MpegFrameHeader& frame) {
+bool Mp3Analysis::findXingHeader(FileWindow& file, const MpegFrameHeader& frame) {
   // The side information follows the header; a CRC after the header is not allowed for.
   const bool mono = frame.channelMode() == kMono;
   const int32_t sideInfo = frame.version() == kMpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-  xingOffset = ClampToInt32(static_cast<int64_t>(frame.offset) + 4 + sideInfo);
+  xingOffset = frame.offset + 4 + sideInfo;
   hasXingHeader = hasLameTag = false;
   if (!file.readAt(xingHeader, sizeof xingHeader, xingOffset) ||
       (std::memcmp(xingHeader, "Xing", 4) != 0 && std::memcmp(xingHeader, "Info", 4) != 0)) {
     return false;
   }
   hasXingHeader = true;
-  lameOffset = xingOffset + static_cast<int32_t>(sizeof xingHeader);
+  integrity.xingFrameOffset = frame.offset;
+  integrity.xingFrameLength = frame.frameLength();
+  lameOffset = xingOffset + static_cast<int64_t>(sizeof xingHeader);
   hasLameTag =
       file.readAt(lameTag, sizeof lameTag, lameOffset) && std::memcmp(lameTag, "LAME", 4) == 0;
   return true;
@@ -78,14 +81,14 @@ void Mp3Analysis::writeXingSections(OutputStream& sink) const {
   if (!hasXingHeader) return;
   const uint32_t quality = XingQuality(xingHeader);
   WriteTextW(sink, u"\r\nXING TAG\r\n");
-  WriteFormatW(sink, u"   Offset in file: %d\r\n", xingOffset);
+  WriteFormatW(sink, u"   Offset in file: %lld\r\n", xingOffset);
   WriteFormatW(sink, u"           Frames: %d\r\n", static_cast<int32_t>(XingFrames(xingHeader)));
   WriteFormatW(sink, u"        File size: %s\r\n",
                String::FormatIntW(XingBytes(xingHeader)).TextW());
   WriteFormatW(sink, u"          Quality: %d%%\r\n", static_cast<int32_t>(quality));
   if (!hasLameTag) return;
   // Unsigned 32-bit arithmetic: quality 78 gives VBR quality 2 and algorithm 2.
-  if (minBitRate != maxBitRate) {
+  if (validFrames() > 0 && minBitRate != maxBitRate) {
     WriteFormatW(sink, u"      VBR quality: %d (0-9, 0=best)\r\n",
                  static_cast<int32_t>(10u - (quality + 9u) / 10u));
   }
@@ -97,7 +100,7 @@ void Mp3Analysis::writeXingSections(OutputStream& sink) const {
 void Mp3Analysis::writeLameSection(OutputStream& sink) const {
   const uint8_t* tag = lameTag;
   WriteTextW(sink, u"\r\nLAME TAG\r\n");
-  WriteFormatW(sink, u"   Offset in file: %d\r\n", lameOffset);
+  WriteFormatW(sink, u"   Offset in file: %lld\r\n", lameOffset);
   WriteFormatW(sink, u"          Encoder: %s\r\n", StoredTextW(tag, 9, false).TextW());
   WriteFormatW(sink, u"     Tag revision: %d\r\n", tag[9] >> 4);
   // 255 stands for 255 kbps or more.

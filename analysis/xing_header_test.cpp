@@ -14,7 +14,7 @@ namespace {
 TEST(XingHeader, IsLookedForAfterTheSideInformationOfTheFirstFrame) {
   struct {
     const char* name;
-    Mp3Spec spec;
+    Mp3Shape spec;
     std::string prefix;
     int32_t offset;  // of the Xing header in the file
   } cases[] = {

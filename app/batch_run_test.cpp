@@ -15,6 +15,7 @@
 #include "files/path_text.h"
 #include "platform/clock.h"
 #include "tests/batch_output.h"
+#include "tests/flac_files.h"
 #include "tests/korven_process.h"
 #include "tests/temp_dir.h"
 #include "tests/wav_writer.h"
@@ -314,14 +315,14 @@ TEST(RunBatch, StopRequestInEachPhaseEndsTheRunWithNothingLeft) {
        [](KorvenProcess& p) { p.CloseOutput(); },
        [](const std::string&) { return std::string(); },
        ""},
-      // /dev/zero is an endless damaged source, nothing but empty chunks, so its format query
-      // would never end.
+      // A huge source of zeros is a damaged one, nothing but empty chunks, so its format query
+      // takes long.
       {"format query",
-       {"/nologo", "/dev/zero\nb.wav"},
-       "/dev/zero\r\n",
+       {"/nologo", "zero.wav\nb.wav"},
+       "zero.wav\r\n",
        [](KorvenProcess& p) { p.Signal(SIGTERM); },
-       [](const std::string& out) { return out; },
-       "/dev/zero\r\n"},
+       [](const std::string& out) { return out.substr(out.rfind('/') + 1); },
+       "zero.wav\r\n"},
       // Many lines that each walk a tree of folders keep the expansion busy; the banner is
       // written just before it starts.
       {"expansion",
@@ -336,6 +337,8 @@ TEST(RunBatch, StopRequestInEachPhaseEndsTheRunWithNothingLeft) {
     ScopedTempDir dir;
     dir.Write("a.wav", LongWav());
     dir.Write("b.wav", WavBytes({.frames = 4410}));
+    dir.Write("zero.wav", "");
+    fs::resize_file(dir.File("zero.wav"), 64ull << 30);  // sparse: no room taken
     for (int i = 0; i < 40; ++i) fs::create_directories(dir.File("t/" + std::to_string(i) + "/x"));
     dir.Write("t/b.wav", WavBytes({.frames = 4410}));
     KorvenProcess process(row.args, KorvenProcess::Mode::kPipes, dir.path());
@@ -413,6 +416,39 @@ TEST(RunBatch, TerminalAnswerOtherThanYDeclines) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
   }
+}
+
+// Without a target, a.flac and a.wav of one folder would both become a.mp3, the later
+// replacing the earlier: the problem line names both, the question follows, and yes converts
+// the first only. With a target given, nothing changes: the later replaces the earlier.
+TEST(RunBatch, TwoSourcesOfOneMp3AreAProblem) {
+  ScopedTempDir dir;
+  std::string flac =
+      dir.Write("a.flac", FlacBytes({.frames = 22050, .comments = {{"TITLE", "Tagged"}}}));
+  std::string wav = dir.Write("a.wav", WavBytes({.frames = 22050}));
+  const std::string line = "The files \"" + flac + "\" and \"" + wav +
+                           "\" would both be written to \"" + dir.File("a.mp3") +
+                           "\"; only the first is converted.\r\n";
+  const std::string question = "\r\nDo you wish to proceed anyway (Y/N)?";
+  KorvenResult no = RunKorven({"/nologo", "a.*"}, "n", dir.path());
+  EXPECT_EQ(no.exitCode, 0);
+  EXPECT_EQ(no.out, line + question);
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.flac", "a.wav"}));
+
+  KorvenResult yes = RunKorven({"/nologo", "a.*"}, "y", dir.path());
+  EXPECT_EQ(yes.exitCode, 0);
+  EXPECT_EQ(yes.out.substr(0, line.size() + question.size() + 4), line + question + "\r\n\r\n");
+  EXPECT_EQ(yes.out.find(wav + "\r\n"), std::string::npos) << yes.out;
+  EXPECT_EQ(ReadBasicTags(dir.File("a.mp3")).title, "Tagged");
+
+  fs::remove(dir.File("a.mp3"));
+  KorvenResult given = RunKorven({"/nologo", "a.*", "x.mp3"}, "", dir.path());
+  EXPECT_EQ(given.exitCode, 0);
+  EXPECT_EQ(given.out.find("would both"), std::string::npos) << given.out;
+  EXPECT_EQ(given.out.find("(Y/N)"), std::string::npos);
+  EXPECT_EQ(ReadBasicTags(dir.File("x.mp3")).title, "");  // the WAV file's, written last
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()),
+            (std::vector<std::string>{"a.flac", "a.wav", "x.mp3"}));
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ bool IsSwitch(String& token) {
       if (token.CharAtW(i) == u'/') return false;
     }
   }
+  // A lone "-" names standard input (the list of /list), as Linux tools take it.
+  if (first == u'-' && token.CountW() == 1) return false;
   return token.RemoveFirstCharInW(u"/-");
 }
 

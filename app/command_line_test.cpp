@@ -120,7 +120,7 @@ TEST(CommandLine, IsSwitch) {
       {u"/nologo", true, u"nologo"},
       {u"-NOLOGO", true, u"NOLOGO"},
       {u"/", true, u""},
-      {u"-", true, u""},
+      {u"-", false, u"-"},  // standard input, for /list
       {u"/range128,320", true, u"range128,320"},
       {u"/home/me/a.wav", false, u"/home/me/a.wav"},
       {u"//", false, u"//"},

@@ -56,6 +56,8 @@ FileConversion::FileConversion(EncoderEngine& engine, const String& source, cons
 }
 
 FileResult FileConversion::Run(ConversionProgress& progress) {
+  // In a folder target the MP3's folders are made first.
+  if (settings_.folderTarget && !MakeTargetFolders(source_, targetPath_)) return FileResult();
   if (flac_) {
     // A FLAC source is decoded to an intermediate WAV file, which is then the WAV path.
     switch (flac_->DecodeFor(targetPath_, progress)) {
@@ -105,8 +107,15 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
   // The leading CR, spaces and CR wipe the last percentage from the line.
   String duration = DurationTextA(TicksSince(start));
   WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
-  if (flac_) flac_->CopyTags(output.path());
+  // A tag copy that could not write the MP3 whole fails the file: the temporary file goes
+  // and an existing target stays as it was.
+  if (flac_ && !flac_->CopyTags(output.path(), settings_.tagVersion)) {
+    output.Discard();
+    flac_->RemoveIntermediateFile();
+    return FileResult();
+  }
   if (!output.Commit()) return EncodeFailed(EncodeError::kWriteTarget);
+  outcome_ = FileOutcome::kConverted;
   ReportSizes(wavSizeAtStart);
   return FileResult();
 }

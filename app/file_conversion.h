@@ -8,7 +8,10 @@
 
 #include "app/conversion_progress.h"
 #include "app/flac_step.h"
+#include "app/library_mode.h"
 #include "core/string.h"
+#include "files/source_list.h"
+#include "flac/tag_transfer.h"
 
 class EncoderEngine;
 
@@ -18,6 +21,17 @@ struct BatchSettings {
   bool reportTarget = false;      // /ao: print the analysis of the MP3 file
   bool keepIntermediate = false;  // /kif: keep the WAV decoded from a FLAC source
   int32_t jobs = 1;               // /jN: files converted at once
+
+  // Library runs.
+  bool update = false;   // /update: pass over sources whose MP3 is up to date
+  bool yes = false;      // /yes: the question is answered with yes
+  bool summary = false;  // /summary: closing counts, failed files, exit code 3
+  bool listSources = false;  // /list: the source argument names a list of paths
+  SourceShare share;         // /shardK,N: the share of the sources this run converts
+  // /id3v23: the version of the ID3v2 tag written.
+  Id3v2Version tagVersion = Id3v2Version::k4;
+  // Set by the batch: the target is a folder, so each MP3's folders are made as needed.
+  bool folderTarget = false;
 };
 
 // How converting one file ended.
@@ -50,6 +64,8 @@ class FileConversion {
   FileResult Run(ConversionProgress& progress);
 
   const String& targetPath() const { return targetPath_; }
+  // How the file ended, for the summary: converted or failed.
+  FileOutcome outcome() const { return outcome_; }
 
  private:
   // The failure line of an encode, and the removal of the intermediate file. Ends kStopped
@@ -64,4 +80,5 @@ class FileConversion {
   String targetPath_;
   String wavPath_;               // the WAV file encoded: the source, or the intermediate file
   std::optional<FlacStep> flac_;  // a FLAC source's part
+  FileOutcome outcome_ = FileOutcome::kFailed;
 };

@@ -61,7 +61,17 @@ FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgres
     return Decode::kRefused;
   }
 
+  // A device, a pipe or a folder has no audio to decode, and may never end.
+  if (!IsRegularFileW(flacPath_)) {
+    WriteA("Failed to determine the source file's audio format.\r\n");
+    return Decode::kRefused;
+  }
+
   ConsoleFlacToWav converter;
+  // A source folder that may not be written (a read-only collection): the intermediate file
+  // goes beside the MP3, or else to the temporary folder.
+  converter.otherFolders[0] = FolderOf(targetPath);
+  converter.otherFolders[1] = TemporaryFolder();
   FlacDecodeProgress decodeProgress(progress);
   String wavPath;
   // The samples are counted twice: decoded here, then encoded.
@@ -78,6 +88,7 @@ FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgres
   PrintA("FLAC decode successful.  %s\r\n", duration.TextA());
   flacSize_ = FileSizeOf(flacPath_);
   wavPath_.MoveFrom(wavPath);
+  intermediate_ = converter.takeIntermediate();
   return Decode::kDone;
 }
 
@@ -85,15 +96,20 @@ void FlacStep::RemoveIntermediateFile() const {
   if (!wavPath_.IsEmpty()) RemoveFile(wavPath_, 0);
 }
 
-void FlacStep::CopyTags(const String& mp3Path) const {
-  if (!::CopyTags(flacPath_, mp3Path)) WriteA("Failed to copy meta tags.\r\n");
+bool FlacStep::CopyTags(const String& mp3Path, Id3v2Version version) const {
+  TagCopy copied = ::CopyTags(flacPath_, mp3Path, version);
+  if (copied != TagCopy::kCopied) WriteA("Failed to copy meta tags.\r\n");
+  return copied != TagCopy::kTargetDamaged;
 }
 
 void FlacStep::ReportSize(int64_t wavSize, bool keepIntermediate) const {
   String size = SizeTextA(flacSize_);
   PrintA("FLAC size:  %s   Compression rate: %.0f%%\r\n", size.TextA(),
          CompressionRate(wavSize, flacSize_));
-  if (keepIntermediate) return;
+  if (keepIntermediate) {
+    intermediate_ = PartialOutputFile();
+    return;
+  }
   if (!RemoveFile(wavPath_, 0)) {
     String reason = SystemErrorText();
     WriteListA("Failed to delete intermediate file: ", reason.TextA(), "\r\n", nullptr);

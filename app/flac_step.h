@@ -7,6 +7,8 @@
 
 #include "app/conversion_progress.h"
 #include "core/string.h"
+#include "flac/tag_transfer.h"
+#include "platform/process.h"
 
 // True when path names a FLAC source (the extension "flac" in any letter case).
 bool IsFlacSource(const String& path);
@@ -30,16 +32,20 @@ class FlacStep {
  public:
   enum class Decode {
     kDone,     // the intermediate file is written
-    kRefused,  // the target is the FLAC source or the intermediate file's name (line written)
+    kRefused,  // the target is the FLAC source or the intermediate file's name, or the source
+               // is not a regular file (line written)
     kFailed,   // the decode failed; failure() holds the text that ends the process
   };
 
   explicit FlacStep(const String& flacPath) : flacPath_(flacPath) {}
 
   // Writes "Decoding FLAC" and the path, refuses a target that is the FLAC source or the
-  // intermediate file's name (the failure line of code 6, nothing written), decodes with the
-  // stream lines and the progress, and writes the success line. A failed decode leaves no
-  // intermediate file; failure() is then "Failed to decode FLAC." and the converter's messages.
+  // intermediate file's name (the failure line of code 6, nothing written) and a source that is
+  // not a regular file (the format failure line), decodes with the stream lines and the
+  // progress, and writes the success line. The intermediate file is created beside the source,
+  // or when that folder may not be written, beside the MP3 target, or else in the temporary
+  // folder. A failed decode leaves no intermediate file; failure() is then "Failed to decode
+  // FLAC." and the converter's messages.
   Decode DecodeFor(const String& targetPath, ConversionProgress& progress);
 
   const String& wavPath() const { return wavPath_; }
@@ -47,9 +53,10 @@ class FlacStep {
 
   // After a failed encode: removes the intermediate file, whatever /kif says.
   void RemoveIntermediateFile() const;
-  // After a successful encode: the FLAC file's tags into the MP3 file mp3Path; a failure is
-  // reported with "Failed to copy meta tags.".
-  void CopyTags(const String& mp3Path) const;
+  // After a successful encode: the FLAC file's tags and pictures into the MP3 file mp3Path, in
+  // an ID3v2 tag of the given version; a failure is reported with "Failed to copy meta tags.".
+  // False when a write to the MP3 file failed, which then must not take the target's place.
+  bool CopyTags(const String& mp3Path, Id3v2Version version) const;
   // The FLAC size line against the intermediate file's size wavSize, then the removal of the
   // intermediate file unless keepIntermediate (/kif).
   void ReportSize(int64_t wavSize, bool keepIntermediate) const;
@@ -59,4 +66,7 @@ class FlacStep {
   String wavPath_;        // the intermediate WAV file, once decoded
   int64_t flacSize_ = 0;  // the FLAC source's size in bytes
   String failure_;
+  // The intermediate file stays among the files a forced end deletes until it is removed or
+  // kept.
+  mutable PartialOutputFile intermediate_;
 };

@@ -212,23 +212,17 @@ TEST(FlacSource, StreamWithoutTotalShowsNoPercentageAndGetsAFullHeader) {
   EXPECT_EQ(wav.size(), 44u + 66150 * 4);
 }
 
-TEST(FlacSource, StatedTotalThatIsWrongStillGivesAllTheAudio) {
+TEST(FlacSource, StatedTotalThatIsWrongFailsTheDecode) {
   for (uint64_t stated : {1000ull, 500000ull}) {
     SCOPED_TRACE(stated);
     ScopedTempDir dir;
     std::string flac = dir.Write("a.flac", WithStatedTotal(FlacBytes({.frames = 44100}), stated));
     KorvenResult result = RunKorven({"/nologo", "/kif", "a.flac"}, "", dir.path());
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_NE(result.out.find("  Total samples: " + std::to_string(stated) + "\r\n"),
-              std::string::npos);
-    std::string wav = ScopedTempDir::Read(dir.File("a.wav"));
-    EXPECT_EQ(wav.substr(0, 44), WavHeaderBytes(2, 44100, 44100 * 4));
-    EXPECT_EQ(wav.size(), 44u + 44100 * 4);
-    // No percentage beyond 100.
-    static const std::regex percent(R"((\d+)%\r)");
-    for (std::sregex_iterator it(result.out.begin(), result.out.end(), percent), end; it != end;
-         ++it)
-      EXPECT_LE(std::stoi((*it)[1]), 100);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("\r\nFailed to decode FLAC.\r\n"), std::string::npos);
+    EXPECT_NE(result.out.find(" samples stated, 44,100 decoded.\r\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(ScopedTempDir::Names(dir.path()), std::vector<std::string>{"a.flac"});
   }
 }
 
@@ -272,12 +266,14 @@ TEST(FlacSource, NoCommentBlockCopiesEmptyFields) {
   EXPECT_EQ(ReadBasicTags(dir.File("a.mp3")), BasicTagValues{.present = true});
 }
 
-TEST(FlacSource, TagsThatCannotBeSavedAreReportedAndTheFileStillCounts) {
+TEST(FlacSource, Mp3ThatCannotBeWrittenAfterTheEncodeFailsTheFile) {
   // Files created under umask 222 are read-only for everyone: the encoder writes the MP3
-  // through the handle that created it, but TagLib cannot open it for writing. Root loses
-  // the capabilities that would let it write anyway.
+  // through the handle that created it, but the engine cannot open it again to write the Info
+  // frame, nor TagLib to write the tags. Root loses the capabilities that would let it write
+  // anyway. Such an MP3 is not finished: the failure line of code 7, and nothing is left.
   ScopedTempDir dir;
   std::string flac = dir.Write("a.flac", FlacBytes({.frames = 22050, .comments = kAllSeven}));
+  std::string old = dir.Write("a.mp3", "the old MP3");
   std::vector<std::string> args = {"-c", "umask 222; exec \"$@\"", "sh"};
   if (geteuid() == 0) {
     args.insert(args.end(), {"/usr/bin/setpriv",
@@ -287,11 +283,12 @@ TEST(FlacSource, TagsThatCannotBeSavedAreReportedAndTheFileStillCounts) {
   KorvenProcess process(args, KorvenProcess::Mode::kPipes, dir.path(), "/bin/sh");
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(NormalizeBatchOutput(result.out), Decoded(flac, {.total = 22050}) +
-                                       "Failed to copy meta tags.\r\n" +
-                                       SizeLines(flac, 44 + 22050 * 4, dir.File("a.mp3")));
+  EXPECT_EQ(NormalizeBatchOutput(result.out),
+            "Decoding FLAC " + flac + "\r\n" + StreamLines({.total = 22050}) +
+                "FLAC decode successful.  T\r\nFailed, code 7: Failed to write data to the "
+                "target file\r\n");
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3"}));
-  EXPECT_EQ(ReadBasicTags(dir.File("a.mp3")).title, "");
+  EXPECT_EQ(ScopedTempDir::Read(old), "the old MP3");
 }
 
 TEST(FlacSource, FailedEncodeRemovesTheIntermediateFileEvenWithKif) {
@@ -360,7 +357,8 @@ TEST(FlacSource, FileThatIsNotFlacEndsTheProcess) {
   EXPECT_EQ(result.out, "Decoding FLAC " + bad +
                             "\r\n\r\nFailed to decode FLAC.\r\n"
                             "FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n"
-                            "FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n");
+                            "FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n"
+                            "No stream information block; no audio frame; 2 decoding errors.\r\n");
   // Nothing written, nothing else converted, the file at the intermediate name untouched.
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.flac", "a.wav", "b.wav"}));
   EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")), mine);
@@ -377,14 +375,16 @@ TEST(FlacSource, OggContainerIsRefused) {
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), std::vector<std::string>{"a.flac"});
 }
 
-TEST(FlacSource, DamagedStreamIsDecodedAsLibFlacRecoversIt) {
+TEST(FlacSource, DamagedStreamFailsTheDecode) {
   ScopedTempDir dir;
   std::string bytes = FlacBytes({.frames = 44100});
   for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 2000; ++i) bytes[i] ^= 0x55;
   std::string flac = dir.Write("a.flac", bytes);
   KorvenResult result = RunKorven({"/nologo", "a.flac"}, "", dir.path());
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(NormalizeBatchOutput(result.out), Converted(flac, {.total = 44100}, dir.File("a.mp3")));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.out.find("FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n"), std::string::npos);
+  EXPECT_NE(result.out.find("MD5 signature mismatch"), std::string::npos) << result.out;
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), std::vector<std::string>{"a.flac"});
 }
 
 // A batch of the long FLAC file (linked into dir) and a WAV file after it.

@@ -36,9 +36,17 @@ struct FileState {
 // Counts the files claimed by the workers and the ones finished, under one lock.
 class Batch {
  public:
-  Batch(int32_t count, const std::function<String(int32_t)>& targetOf) {
+  Batch(int32_t count, const std::function<String(int32_t)>& targetOf,
+        const std::function<int64_t(int32_t)>& sizeOf)
+      : weights_(count) {
     // A deque keeps each file's state in place while it grows.
     for (int32_t i = 0; i < count; ++i) files_.emplace_back(i);
+    for (int32_t i = 0; i < count; ++i) {
+      // An empty or unmeasurable file still counts for a little.
+      int64_t size = sizeOf(i);
+      weights_[i] = static_cast<double>(size > 0 ? size : 1);
+      totalWeight_ += weights_[i];
+    }
     // A file waits for the nearest earlier file with the same target, which waits in turn.
     std::unordered_map<std::u16string, int32_t> lastWith;
     sameTargetBefore_.assign(count, -1);
@@ -106,14 +114,23 @@ class Batch {
     }
   }
 
-  // The batch's percentage, samples done over samples known; -1 when none are known.
+  // The batch's percentage: each file's part done, weighted by its size among all the
+  // batch's sources, so that a file starting adds no work the count did not hold. -1 until
+  // the first file has reported. Called by the main thread only.
   int64_t Percent() {
-    int64_t done = 0, known = 0;
-    for (FileState& file : files_) {
-      done += file.progress.done();
-      known += file.progress.known();
+    double done = 0;
+    bool reported = false;
+    for (int32_t i = 0; i < Count(); ++i) {
+      const FileProgress& progress = files_[i].progress;
+      if (progress.known() > 0 || progress.Fraction() > 0) reported = true;
+      done += weights_[i] * progress.Fraction();
     }
-    return known > 0 ? done * 100 / known : -1;
+    if (!reported) return -1;
+    int64_t percent = static_cast<int64_t>(done * 100 / totalWeight_);
+    // Rounding aside, the parts only grow; the guard keeps the line from ever stepping back.
+    if (percent < lastPercent_) percent = lastPercent_;
+    lastPercent_ = percent > 100 ? 100 : percent;
+    return lastPercent_;
   }
 
   int32_t Count() const { return static_cast<int32_t>(files_.size()); }
@@ -124,6 +141,9 @@ class Batch {
   std::condition_variable changed_;
   std::deque<FileState> files_;
   std::vector<int32_t> sameTargetBefore_;
+  std::vector<double> weights_;  // each file's share of the batch's work
+  double totalWeight_ = 0;
+  int64_t lastPercent_ = 0;
   int32_t next_ = 0;
   int32_t printed_ = 0;
   int32_t workersDone_ = 0;
@@ -182,14 +202,24 @@ bool FileProgress::StoppedByBatch() {
 
 void FileProgress::Finish() {
   done_.store(known_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  finished_.store(true, std::memory_order_relaxed);
+}
+
+double FileProgress::Fraction() const {
+  if (finished_.load(std::memory_order_relaxed)) return 1;
+  const int64_t known = known_.load(std::memory_order_relaxed);
+  const int64_t done = done_.load(std::memory_order_relaxed);
+  if (known <= 0 || done <= 0) return 0;
+  return done >= known ? 1 : static_cast<double>(done) / static_cast<double>(known);
 }
 
 int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(int32_t)>& targetOf,
+                       const std::function<int64_t(int32_t)>& sizeOf,
                        const std::function<FileResult(int32_t, ConversionProgress&)>& convert,
                        String& fatalMessage) {
   firstStopped.store(INT32_MAX);
   percentShown = false;
-  Batch batch(count, targetOf);
+  Batch batch(count, targetOf, sizeOf);
   const int32_t workers = jobs < count ? jobs : count;
   std::vector<std::thread> threads;
   for (int32_t i = 0; i < workers; ++i)

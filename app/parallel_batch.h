@@ -30,6 +30,8 @@ class FileProgress : public ConversionProgress {
   void Finish();
   int64_t done() const { return done_.load(std::memory_order_relaxed); }
   int64_t known() const { return known_.load(std::memory_order_relaxed); }
+  // The part of the file done, from 0 to 1; 1 once finished, however it ended.
+  double Fraction() const;
 
  private:
   const int32_t index_;
@@ -39,15 +41,18 @@ class FileProgress : public ConversionProgress {
   int32_t passesLeft_ = 1;
   std::atomic<int64_t> done_{0};
   std::atomic<int64_t> known_{0};
+  std::atomic<bool> finished_{false};
 };
 
 // Converts files 0 to count - 1 on `jobs` threads with convert, which writes its lines to the
 // console as a single run would and reports its progress to the file's FileProgress. targetOf
 // gives the file's target path: a file waits for every earlier file with the same target to
-// finish before it starts. Returns the exit code (0, or -2 after a stop request). A file
-// ending kFatal stops the files after it; once the files before it have finished and printed
-// and the others have stopped, its message is put in fatalMessage for the caller to end the
-// process with (the exit code is then of no use).
+// finish before it starts. sizeOf gives the file's size, its share of the batch's percentage,
+// which therefore counts the whole batch from the start and never goes back. Returns the exit
+// code (0, or -2 after a stop request). A file ending kFatal stops the files after it; once the
+// files before it have finished and printed and the others have stopped, its message is put in
+// fatalMessage for the caller to end the process with (the exit code is then of no use).
 int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(int32_t)>& targetOf,
+                       const std::function<int64_t(int32_t)>& sizeOf,
                        const std::function<FileResult(int32_t, ConversionProgress&)>& convert,
                        String& fatalMessage);

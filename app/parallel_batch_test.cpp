@@ -123,4 +123,28 @@ TEST(ParallelBatch, StopLeavesOnlyCompleteFiles) {
   }
 }
 
+// The batch's percentage counts the whole batch from the start: short files finishing first
+// and a long one starting after them never make it step back, and it ends at most at 100.
+TEST(ParallelBatch, PercentageNeverGoesBack) {
+  ScopedTempDir dir;
+  dir.Write("a.wav", WavBytes({.frames = 44100}));
+  dir.Write("b.flac", FlacBytes({.frames = 44100}));
+  dir.Write("c.wav", WavBytes({.frames = 44100}));
+  dir.Write("d.flac", FlacBytes({.frames = 44100 * 20}));
+  // Long enough for several 200 ms ticks of the batch percentage on a fast, idle machine.
+  dir.Write("e.wav", WavBytes({.frames = 44100 * 120}));
+  KorvenResult result = RunKorven({"/nologo", "/j2", "*.*"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  // The batch's percentages stand alone between carriage returns; a file's own are recorded
+  // into its block, which ends in a line break.
+  static const std::regex percent(R"((?:^|\r|\n)(\d+)%\r)");
+  std::vector<int> shown;
+  for (std::sregex_iterator it(result.out.begin(), result.out.end(), percent), end; it != end;
+       ++it)
+    shown.push_back(std::stoi((*it)[1]));
+  ASSERT_GE(shown.size(), 3u) << result.out;
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i - 1], shown[i]) << result.out;
+  EXPECT_LE(shown.back(), 100);
+}
+
 }  // namespace

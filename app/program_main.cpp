@@ -136,5 +136,11 @@ int ProgramMain() {
   settings.reportTarget = options.reportTarget;
   settings.keepIntermediate = options.keepIntermediate;
   settings.jobs = JobCount(options);
+  settings.update = options.update;
+  settings.tagVersion = options.id3v23 ? Id3v2Version::k3 : Id3v2Version::k4;
+  settings.yes = options.yes;
+  settings.summary = options.summary;
+  settings.listSources = options.listSources;
+  settings.share = {options.share, options.shares};
   return RunBatch(engine, options.source, options.target, settings);
 }

@@ -23,11 +23,12 @@ std::string Describe(const CommandOptions& o) {
   char buffer[512];
   snprintf(buffer, sizeof buffer,
            "banner=%d ai=%d ao=%d sr=%d mode=%d cbr=%d abr=%d range=%d,%d q=%d vq=%d ch=%d crc=%d "
-           "strict=%d kif=%d usage=%d jobs=%d every=%d source=[%s] target=[%s]",
+           "strict=%d kif=%d usage=%d jobs=%d every=%d update=%d id3v23=%d yes=%d summary=%d "
+           "source=[%s] target=[%s]",
            o.showBanner, o.reportSource, o.reportTarget, o.sampleRate, o.bitRateMode, o.cbrBitRate,
            o.abrBitRate, o.minBitRate, o.maxBitRate, o.quality, o.vbrQuality, o.channelMode,
-           o.crcSwitch, o.strictIso, o.keepIntermediate, o.showUsage, o.jobs, o.everyCore,
-           Narrow(o.source).c_str(), Narrow(o.target).c_str());
+           o.crcSwitch, o.strictIso, o.keepIntermediate, o.showUsage, o.jobs, o.everyCore, o.update,
+           o.id3v23, o.yes, o.summary, Narrow(o.source).c_str(), Narrow(o.target).c_str());
   return buffer;
 }
 
@@ -59,6 +60,8 @@ TEST(ProgramMain, CollectsSwitchesInTableOrder) {
       {u"/j4", [](CommandOptions& o) { o.jobs = 4; }},
       {u"/j4 /J", [](CommandOptions& o) { o.everyCore = true; }},
       {u"/J /j0", [](CommandOptions& o) { o.jobs = 0; }},  // refused when the settings apply
+      {u"/update /ID3V23 -Yes /Summary",
+       [](CommandOptions& o) { o.update = o.id3v23 = o.yes = o.summary = true; }},
       {u"a.wav \"b c.mp3\"",
        [](CommandOptions& o) { o.source = String(u"a.wav"), o.target = String(u"\"b c.mp3\""); }},
       {u"/q5 a.wav -q6", [](CommandOptions& o) { o.quality = 6, o.source = String(u"a.wav"); }},
@@ -78,13 +81,15 @@ const char kUsage[] =
     "default).\r\n"
     "\r\n"
     "Usage:\r\n"
-    "KORVEN.EXE [/abr#] [/ai] [/ao] [/cbr#] [/crc] [/j#] [/kif] [/mono] [/nologo] [/q#] "
-    "[/range#,#] "
-    "[/sr#] [/stereo] [/strict#] [/vbr] [/vq#] source [target]\r\n"
+    "KORVEN.EXE [/abr#] [/ai] [/ao] [/cbr#] [/crc] [/id3v23] [/j#] [/kif] [/list] [/mono] "
+    "[/nologo] [/q#] [/range#,#] [/shard#,#] [/sr#] [/stereo] [/strict#] [/summary] [/update] [/vbr] [/vq#] [/yes] "
+    "source [target]\r\n"
     "\r\n"
     "<source> is the filepath of a .WAV or .FLAC file.\r\n"
     "<target> is the filepath of the .MP3 file.  If omitted, it will have the same folder and "
     "filename, except for the .MP3 extension.\r\n"
+    "A <target> that ends with / or is an existing folder receives the MP3s, each under its "
+    "source's path relative to the folder searched (with /s), missing folders created.\r\n"
     "\r\n"
     "Switches:\r\n"
     "/abr    The Average Bit Rate (ABR) mode is used.  This must be followed by the bit rate.\r\n"
@@ -93,19 +98,29 @@ const char kUsage[] =
     "/cbr    The Constant Bit Rate (CBR) mode is used.  This must be followed by the bit rate.  "
     "This is the default (320).\r\n"
     "/crc    Generate a CRC for each frame.\r\n"
+    "/id3v23 Write the ID3v2 tag as version 2.3 (for older players) instead of 2.4.\r\n"
     "/j      Encode N files at once; /j alone uses every core.\r\n"
     "/kif    Keep the intermediate WAV file when decoding a FLAC.\r\n"
+    "/list   <source> is a file that lists the sources, one path per line or separated by NUL "
+    "bytes (\"-\" reads standard input); relative paths are taken from the current folder, "
+    "which a folder <target> mirrors.\r\n"
     "/mono   Use only a single channel instead of separate left/right channels.\r\n"
     "/nologo Disable the program banner.\r\n"
     "/q      Set the overall quality level (0=best 9=worst).  Defaults to 0.\r\n"
     "/range  Sets the VBR bit rate range: the first number is the minimum and the second is the "
     "maximum.  Defaults to 128,320.\r\n"
+    "/shard  Convert only share K of N of the sources (/shardK,N, 0 <= K < N); the share of a "
+    "source depends only on its path below the folder searched.\r\n"
     "/sr     Overrides the sample rate of the source file (32000, 44100, 48000).\r\n"
     "/stereo Use simple stereo mode instead of joint stereo (not recommended).\r\n"
     "/strict Enforce strict ISO compatibility for old players (0 to disable, 1 to enable).  "
     "Defaults to 0.\r\n"
+    "/summary After the last file, show the numbers of files converted, passed over and failed, "
+    "and each failed file; the exit code is 3 when any failed.\r\n"
+    "/update Pass over a source whose MP3 target exists and is not older than the source.\r\n"
     "/vbr    Use Variable Bit Rate (VBR) mode.\r\n"
-    "/vq     Sets the VBR quality (0=best 9=worst).  Defaults to 0.\r\n";
+    "/vq     Sets the VBR quality (0=best 9=worst).  Defaults to 0.\r\n"
+    "/yes    Answer the question after problems with the source with yes, without asking.\r\n";
 
 TEST(ProgramMain, UsageWithAndWithoutBanner) {
   KorvenResult plain = RunKorven({});
@@ -147,6 +162,11 @@ TEST(ProgramMain, SwitchErrorsEndBeforeTheBanner) {
     std::string message;
   } rows[] = {
       {{"/x"}, "Invalid command line switch:\r\nx"},
+      // The new switches match their whole names only.
+      {{"/updates"}, "Invalid command line switch:\r\nupdates"},
+      {{"/y"}, "Invalid command line switch:\r\ny"},
+      {{"/sum"}, "Invalid command line switch:\r\nsum"},
+      {{"/id3v24"}, "Invalid command line switch:\r\nid3v24"},
       {{"a.wav", "-Bogus"}, "Invalid command line switch:\r\nBogus"},
       {{"/"}, "Invalid command line switch:\r\n"},
       {{"a.wav", "b.mp3", "c d"}, "Invalid command line parameter:\r\n\"c d\""},

@@ -24,6 +24,7 @@ enum class Kind {
   kRange,      // two integers and a comma; a malformed value ends the process
   kZeroOrOne,  // exactly "0" or "1"; anything else ends the process
   kCount,      // an integer, or nothing at all (then `present` is false)
+  kShare,      // two integers K and N and a comma, 0 <= K < N; anything else ends the process
 };
 
 struct SwitchValue {
@@ -135,6 +136,31 @@ const SwitchRow kSwitchTable[] = {
      "Enforce strict ISO compatibility for old players (0 to disable, 1 to enable).  Defaults "
      "to %s.",
      [] { return Number(EncoderSettings().strictIso ? 1 : 0); }},
+    {u"update", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.update = true; },
+     "Pass over a source whose MP3 target exists and is not older than the source."},
+    {u"id3v23", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.id3v23 = true; },
+     "Write the ID3v2 tag as version 2.3 (for older players) instead of 2.4."},
+    {u"yes", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.yes = true; },
+     "Answer the question after problems with the source with yes, without asking."},
+    {u"summary", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.summary = true; },
+     "After the last file, show the numbers of files converted, passed over and failed, and "
+     "each failed file; the exit code is 3 when any failed."},
+    {u"list", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.listSources = true; },
+     "<source> is a file that lists the sources, one path per line or separated by NUL "
+     "bytes (\"-\" reads standard input); relative paths are taken from the current folder, "
+     "which a folder <target> mirrors."},
+    {u"shard", Match::kPrefix, Kind::kShare,
+     [](CommandOptions& o, const SwitchValue& v) {
+       o.share = v.first;
+       o.shares = v.second;
+     },
+     "Convert only share K of N of the sources (/shardK,N, 0 <= K < N); the share of a source "
+     "depends only on its path below the folder searched."},
     {u"?", Match::kExact, Kind::kNone,
      [](CommandOptions& o, const SwitchValue&) { o.showUsage = true; }, nullptr},
 };
@@ -185,6 +211,15 @@ SwitchValue ReadSwitchValue(const SwitchRow& row, const String& value) {
         FatalExitA("The /strict switch must be followed by 0 or 1.");
       }
       break;
+    case Kind::kShare:
+      if (!ParseRange(value, result.first, result.second) || result.first < 0 ||
+          result.second < 1 || result.first >= result.second) {
+        FatalExitA(
+            "The /shard switch must be followed by the share of this run, a comma, and the "
+            "number of shares, the share from 0 to one less than the number.  Spaces are not "
+            "allowed.");
+      }
+      break;
   }
   return result;
 }
@@ -197,6 +232,7 @@ const char* ValueMark(Kind kind) {
     case Kind::kCount:
       return "#";
     case Kind::kRange:
+    case Kind::kShare:
       return "#,#";
     default:
       return "";
@@ -237,6 +273,8 @@ String UsageText() {
       "<source> is the filepath of a .WAV or .FLAC file.\r\n"
       "<target> is the filepath of the .MP3 file.  If omitted, it will have the same folder and "
       "filename, except for the .MP3 extension.\r\n"
+      "A <target> that ends with / or is an existing folder receives the MP3s, each under its "
+      "source's path relative to the folder searched (with /s), missing folders created.\r\n"
       "\r\n"
       "Switches:\r\n");
   for (int32_t i = 0; i < count; ++i) {
@@ -245,8 +283,10 @@ String UsageText() {
       line.AppendFormatA(listed[i]->usage, listed[i]->shown().TextA());
     else
       line.AppendA(listed[i]->usage);
-    // Switch names are padded to a column of eight characters.
-    text.AppendFormatA("/%-7ls%s\r\n", listed[i]->name, line.TextA());
+    // Switch names are padded to a column of eight characters; a longer one gets one space.
+    text.AppendFormatA(
+        std::u16string_view(listed[i]->name).size() < 7 ? "/%-7ls%s\r\n" : "/%ls %s\r\n",
+        listed[i]->name, line.TextA());
   }
   return text;
 }

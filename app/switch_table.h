@@ -27,6 +27,13 @@ struct CommandOptions {
   bool showUsage = false;         // /?
   int32_t jobs = 1;               // /jN: files encoded at once
   bool everyCore = false;         // /j alone: one file per core
+  bool update = false;            // /update: pass over sources whose MP3 is up to date
+  bool id3v23 = false;            // /id3v23: write ID3v2.3 tags
+  bool yes = false;               // /yes: answer the question with yes
+  bool summary = false;           // /summary: the closing counts and failed files
+  bool listSources = false;       // /list: the source argument is a list file
+  int32_t share = 0;              // /shardK,N: this run's share K
+  int32_t shares = 0;             // /shardK,N: N; 0: every source
   String source;                  // first file argument
   String target;                  // second file argument
 };

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # [KORVEN_ANALYZE=path] analysis_bench.sh [REPETITIONS]: wall time of korven-analyze against
 # mp3val on the same generated 40-minute CBR 320 kbps MP3 (about 96 MB, made once with lame and
-# kept in build/bench/), in alternating runs with a warm cache, and the peak memory of both.
-# Targets: korven-analyze's median wall time below mp3val's; its peak memory no more than the
-# file's size plus a few MB.
+# kept in build/bench/), in alternating runs with a warm cache, and the peak memory of both;
+# korven-analyze's peak memory for a 1 GB file (the 96 MB file's audio eleven times over); and
+# the audit of a generated tree of 2,000 small MP3 files (20 folders of 100), korven-analyze
+# -j2 --check against mp3val through xargs -P2.
+# Targets: korven-analyze's median wall time at most 0.67 times mp3val's on the 96 MB file; its
+# peak memory a few MB for both files, whatever their size; the tree audit no slower than
+# mp3val's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 reps=${1:-9}
@@ -42,6 +46,19 @@ peak_kb() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
+# Median wall times of two commands in alternating runs: "K V" in microseconds.
+alternate() {
+  local a=$1 b=$2 i kw vw k=() v=()
+  for ((i = 1; i <= reps; i++)); do
+    if ((i % 2)); then
+      kw=$(wall_us bash -c "$a") vw=$(wall_us bash -c "$b")
+    else
+      vw=$(wall_us bash -c "$b") kw=$(wall_us bash -c "$a")
+    fi
+    k+=("$kw") v+=("$vw")
+  done
+  echo "$(printf '%s\n' "${k[@]}" | median) $(printf '%s\n' "${v[@]}" | median)"
+}
 
 # One run of each before measuring, so both find the file in the page cache.
 "$analyze" "$mp3" >/dev/null
@@ -65,9 +82,40 @@ vm=$(printf '%s\n' "${v[@]}" | median)
 echo "file: $((size / 1000000)) MB ($size bytes)"
 echo "median wall: korven-analyze $(ms "$km") ms ($(awk -v b="$size" -v us="$km" \
   'BEGIN { printf "%.2f", b / us / 1000 }') GB/s), mp3val $(ms "$vm") ms," \
-  "ratio $(awk -v a="$km" -v b="$vm" 'BEGIN { printf "%.3f", a / b }') (target < 1)"
+  "ratio $(awk -v a="$km" -v b="$vm" 'BEGIN { printf "%.3f", a / b }') (target <= 0.67)"
 kp=$(peak_kb "$analyze" "$mp3")
 vp=$(peak_kb mp3val "$mp3")
-echo "peak RSS: korven-analyze $kp KB ($(((kp * 1024 - size) / 1024)) KB above the file size;" \
-  "target: a few MB), mp3val $vp KB"
+echo "peak RSS for the 96 MB file: korven-analyze $kp KB (target: a few MB), mp3val $vp KB"
+
+# A 1 GB file: the audio of the 96 MB file eleven times over (made once).
+big="$root/build/bench/analysis_1g.mp3"
+if [ ! -f "$big" ]; then
+  for ((i = 0; i < 11; i++)); do cat "$mp3"; done >"$big.part"
+  mv "$big.part" "$big"
+fi
+bp=$(peak_kb "$analyze" "$big")
+echo "peak RSS for the $(($(stat -c %s "$big") / 1000000)) MB file: korven-analyze $bp KB" \
+  "(target: a few MB)"
+
+# A tree of 2,000 small MP3 files (3 seconds at 128 kbps, made once).
+tree="$root/build/bench/analysis_tree"
+if [ ! -f "$tree/.complete" ]; then
+  rm -rf "$tree"
+  mkdir -p "$tree"
+  wav="$tree/small.wav"
+  "$root/samples/make_wav.py" "$wav" 3
+  lame --quiet --cbr -b 128 "$wav" "$tree/small.mp3"
+  for ((d = 0; d < 20; d++)); do
+    mkdir "$tree/folder$d"
+    for ((f = 0; f < 100; f++)); do cp "$tree/small.mp3" "$tree/folder$d/song$f.mp3"; done
+  done
+  rm -f "$wav" "$tree/small.mp3"
+  touch "$tree/.complete"
+fi
+count=$(find "$tree" -name '*.mp3' | wc -l)
+read -r tk tv < <(alternate "'$analyze' -j2 --check '$tree' >/dev/null" \
+  "find '$tree' -name '*.mp3' -print0 | xargs -0 -P2 -n 100 mp3val >/dev/null 2>&1")
+echo "tree of $count files: korven-analyze -j2 --check $(ms "$tk") ms, mp3val (xargs -P2)" \
+  "$(ms "$tv") ms, ratio $(awk -v a="$tk" -v b="$tv" 'BEGIN { printf "%.3f", a / b }')" \
+  "(target <= 1)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) (wall times need an otherwise idle machine)"

@@ -219,7 +219,7 @@ int32_t EncoderEngine::EncodeToFile(InputStream& source, int64_t total, const Wa
   if (!file.flush()) return EncodeError::kWriteTarget;
   String path = file.pathW();
   file.close();
-  WriteInfoTag(stream, path);
+  if (!WriteInfoTag(stream, path)) return EncodeError::kWriteTarget;
   return EncodeError::kSuccess;
 }
 
@@ -271,12 +271,13 @@ int32_t EncoderEngine::EncodeChunks(InputStream& source, int64_t total, const Wa
   return EncodeError::kSuccess;
 }
 
-void EncoderEngine::WriteInfoTag(const OpenStream& stream, const String& target) {
+bool EncoderEngine::WriteInfoTag(const OpenStream& stream, const String& target) {
   // The engine opens the file by its 8-bit path: the system's own bytes of the name.
   String path = PathUtf8(ShortPath(target));
+  // A failed write of the frame (a full disk) leaves a file that must not pass for finished.
   if (entry_->beWriteInfoTag) {
-    if (FileExistsA(path.TextA())) entry_->beWriteInfoTag(stream.handle, path.TextA());
-  } else {
-    entry_->beWriteVBRHeader(path.TextA());
+    if (!FileExistsA(path.TextA())) return true;
+    return entry_->beWriteInfoTag(stream.handle, path.TextA()) == BE_ERR_SUCCESSFUL;
   }
+  return entry_->beWriteVBRHeader(path.TextA()) == BE_ERR_SUCCESSFUL;
 }

@@ -93,7 +93,8 @@ class EncoderEngine {
                        const OpenStream& stream, OutputStream& target, ProgressSink* progress);
   int32_t EncodeToFile(InputStream& source, int64_t total, const WaveFormat& format,
                        DiskFile& file, ProgressSink* progress);
-  void WriteInfoTag(const OpenStream& stream, const String& target);
+  // Has the engine write the Info frame into the closed target; false when it failed to.
+  bool WriteInfoTag(const OpenStream& stream, const String& target);
 
   const char* libraryName_;
   LibraryHandle module_ = nullptr;

@@ -1,6 +1,7 @@
 #include "encoder/encoder_engine.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "core/progress_sink.h"
 #include "encoder/engine_interface.h"
+#include "platform/file.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 #include "tests/wav_writer.h"
@@ -455,12 +457,27 @@ TEST_F(EncoderEngineFake, UnwritableTargetsAndTakenTemporaryNames) {
     EXPECT_EQ(std::vector<std::string>{"s.wav"}, ScopedTempDir::Names(dir.path()));
   }
 
-  dir.Write(".s.mp3.partial.mp3", "another encode's");
+  // Another encode is writing the first temporary name (it holds the mark); a file at the
+  // third is left from a killed one, and goes.
+  std::string taken = dir.Write(".s.mp3.partial.mp3", "another encode's");
+  dir.Write(".s.mp3.partial-3.mp3", "left by a killed encode");
+  int writer = open(taken.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  platform::FileHandle mark = platform::MarkBeingWritten(taken.c_str(), writer);
+  ASSERT_NE(mark, platform::kNoFile);
   engine_ = FakeEngine();
   EXPECT_EQ(0, Encode(wav));
   EXPECT_EQ(dir.File(".s.mp3.partial-2.mp3"), engine_.pathAtInfo);
-  EXPECT_EQ("another encode's", ScopedTempDir::Read(dir.File(".s.mp3.partial.mp3")));
+  EXPECT_EQ("another encode's", ScopedTempDir::Read(taken));
   EXPECT_EQ("CF", ScopedTempDir::Read(dir.File("s.mp3")));
+  EXPECT_EQ((std::vector<std::string>{".s.mp3.partial.mp3", "s.mp3", "s.wav"}),
+            ScopedTempDir::Names(dir.path()));
+  // Once its writer is gone, the next encode of the target removes it.
+  platform::CloseFile(mark);
+  close(writer);
+  EXPECT_EQ(0, Encode(wav));
+  EXPECT_EQ(dir.File(".s.mp3.partial.mp3"), engine_.pathAtInfo);
+  EXPECT_EQ((std::vector<std::string>{"s.mp3", "s.wav"}), ScopedTempDir::Names(dir.path()));
 }
 
 TEST_F(EncoderEngineFake, TargetNaming) {

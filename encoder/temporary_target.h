@@ -7,6 +7,8 @@
 
 #include "core/string.h"
 #include "files/disk_file.h"
+#include "platform/file.h"
+#include "platform/process.h"
 
 class TemporaryTarget {
  public:
@@ -18,19 +20,26 @@ class TemporaryTarget {
 
   // Checks that target may be written (an existing one must be open for writing by us alone,
   // which it then stays until the commit) and creates the temporary file into file, open for
-  // writing. Returns false, with nothing created, when either fails.
+  // writing. Returns false, with nothing created, when either fails. The temporary file is
+  // marked as being written until it is committed or removed; temporary files of the same
+  // target that no running process marks (left by a killed one) are removed.
   bool Create(const String& target, DiskFile& file);
   // The temporary file's path, which the steps after the encode write to; empty when none.
   const String& path() const { return temporary_; }
-  // Renames the finished temporary file over the target. False (the temporary file removed,
-  // an existing target unchanged) when that fails.
+  // Flushes the finished temporary file to the disk and renames it over the target, then
+  // flushes the folder. False (the temporary file removed, an existing target unchanged) when
+  // the flush or the rename fails.
   bool Commit();
   // Removes the temporary file, if any; an existing target stays as it was.
   void Discard();
 
  private:
+  void RemoveAbandonedAfter(int32_t attempt);
+  void Release();
+
   String target_;
   String temporary_;
   DiskFile held_;  // the existing target, held against other writers until the commit
-  int slot_ = -1;  // the temporary file's place among the files a forced end deletes
+  platform::FileHandle mark_ = platform::kNoFile;  // the temporary file's being-written mark
+  PartialOutputFile registration_;  // among the files a forced end of the process deletes
 };

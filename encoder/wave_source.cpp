@@ -4,6 +4,7 @@
 
 #include "core/byte_order.h"
 #include "encoder/sample_convert.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ int32_t WaveSource::Open(const char16_t* path) {
   if (!path || external_) return 1;
   if (file_.openW(path, DiskFile::OpenExisting | DiskFile::NoWrite | DiskFile::ShareRead) != 0)
     return 1;
-  if (riff_.rewind() != 0) {
+  // A device or a pipe has no end to read to (/dev/zero gives zeros without end).
+  if (!platform::IsRegularFile(file_.handle()) || riff_.rewind() != 0) {
     Close();
     return 1;
   }

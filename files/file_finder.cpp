@@ -6,9 +6,11 @@
 
 namespace {
 
-// Names that cannot be written in a file specification, and the folder's own links.
+// The folder's own links; and in the Windows build the names that cannot be written in a file
+// specification. A Linux name may hold any of those characters, and is listed.
 bool PassedOver(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return true;
+  if (kNativePathStyle == PathStyle::kLinux) return false;
   return name.find_first_of("/\"<>|*?;") != std::string::npos;
 }
 

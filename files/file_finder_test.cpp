@@ -23,7 +23,9 @@ std::vector<std::string> Find(const std::string& pattern) {
   return names;
 }
 
-TEST(FileFinder, ListsMatchesSortedAndPassesOverUnwritableNames) {
+// Every name Linux allows is listed, ", <, >, |, *, ? and ; included (the Windows build passes
+// them over, as names that Windows cannot have).
+TEST(FileFinder, ListsMatchesSortedWhateverTheNameHolds) {
   ScopedTempDir dir;
   for (const char* name :
        {"b.wav", "A.WAV", "a;b.wav", "q\"uote.wav", "p|ipe.wav", "st*r.wav", "qu?.wav", "lt<.wav",
@@ -31,18 +33,24 @@ TEST(FileFinder, ListsMatchesSortedAndPassesOverUnwritableNames) {
     dir.Write(name, "x");
   std::filesystem::create_directory(dir.path() / "folder.wav");
   // A name that is not UTF-8 is listed under its own bytes.
-  std::vector<std::string> expected = {"A.WAV",         "b.wav",          "folder.wav/",
-                                       "latin\xE9.wav", "with space.wav", "\xC3\xA9t\xC3\xA9.wav"};
+  std::vector<std::string> expected = {
+      "A.WAV",     "a;b.wav",    "b.wav",   "folder.wav/", "gt>.wav",        "latin\xE9.wav",
+      "lt<.wav",   "p|ipe.wav",  "q\"uote.wav", "qu?.wav",   "st*r.wav", "with space.wav",
+      "\xC3\xA9t\xC3\xA9.wav"};
   EXPECT_EQ(Find(dir.File("*.WAV")), expected);
   EXPECT_EQ(Find(dir.File("?.wav")), (std::vector<std::string>{"A.WAV", "b.wav"}));
   EXPECT_EQ(Find(dir.File("\xC3\x89T\xC3\x89.wav")),
             std::vector<std::string>{"\xC3\xA9t\xC3\xA9.wav"});
-  EXPECT_EQ(Find(dir.File("*.*")).size(), 8u);  // "noext" too
+  EXPECT_EQ(Find(dir.File("*.*")).size(), 15u);  // "noext" too
   EXPECT_EQ(Find(dir.File("LATIN?.WAV")), std::vector<std::string>{"latin\xE9.wav"});
   EXPECT_EQ(Find(dir.File("latin\xC3\xA9.wav")), std::vector<std::string>{});
   EXPECT_EQ(Find(dir.File("folder.wav/")), std::vector<std::string>{"folder.wav/"});
   EXPECT_TRUE(Find(dir.File("*.mp3")).empty());
-  EXPECT_TRUE(Find(dir.File("a;b.wav")).empty());
+  // A name that exists is that file alone, wildcard characters and all.
+  EXPECT_EQ(Find(dir.File("a;b.wav")), std::vector<std::string>{"a;b.wav"});
+  EXPECT_EQ(Find(dir.File("qu?.wav")), std::vector<std::string>{"qu?.wav"});
+  EXPECT_EQ(Find(dir.File("st*r.wav")), std::vector<std::string>{"st*r.wav"});
+  EXPECT_EQ(Find(dir.File("q?uote.wav")), std::vector<std::string>{"q\"uote.wav"});
   EXPECT_TRUE(Find(dir.File("missing/*")).empty());
 }
 

@@ -3,6 +3,7 @@
 #include "files/disk_file.h"
 #include "files/file_error.h"
 #include "files/file_finder.h"
+#include "files/path.h"
 #include "files/path_text.h"
 #include "platform/environment.h"
 #include "platform/file.h"
@@ -47,6 +48,10 @@ bool FileExistsA(const char* path) {
 bool FileExistsW(const String& path) {
   DiskFile file;
   return IsProbeSuccess(file.openW(path.TextW(), kProbeFlags));
+}
+
+bool IsRegularFileW(const String& path) {
+  return platform::IsRegularFilePath(PathUtf8(path).TextA());
 }
 
 int64_t FileSizeOf(const String& path) {
@@ -96,6 +101,11 @@ String CurrentFolder() {
   return PathFromUtf8(folder.data(), static_cast<int32_t>(folder.size()));
 }
 
+String TemporaryFolder() {
+  std::string folder = platform::TemporaryFolder();
+  return PathFromUtf8(folder.data(), static_cast<int32_t>(folder.size()));
+}
+
 bool FolderExists(const String& path) {
   String trimmed = path;
   trimmed.TrimLeftW();
@@ -103,6 +113,22 @@ bool FolderExists(const String& path) {
   if (trimmed.IsEmpty() || !platform::GetAttributes(PathUtf8(path).TextA(), &attributes))
     return false;
   return (attributes & platform::kAttributeFolder) != 0;
+}
+
+bool FileWriteTime(const String& path, int64_t& time) {
+  return !path.IsEmpty() && platform::GetWriteTime(PathUtf8(path).TextA(), &time);
+}
+
+bool CreateFolders(const String& folder) {
+  if (folder.IsEmpty() || FolderExists(folder)) return !folder.IsEmpty();
+  // The folder above first; a root or a name without a folder has none to make.
+  String trimmed = folder;
+  trimmed.RemoveLastCharW(SeparatorOf(kNativePathStyle));
+  String parent = ParentFolder(trimmed);
+  if (!parent.IsEmpty() && parent.CountW() < trimmed.CountW() && !CreateFolders(parent))
+    return false;
+  // Another process may have made it meanwhile.
+  return platform::CreateFolder(PathUtf8(folder).TextA()) || FolderExists(folder);
 }
 
 bool ExpandEnvironment(String& text) {

@@ -18,6 +18,8 @@ bool FileExistsW(const String& path);
 // True when the 16-bit paths a and b name the same existing file, whether through the same
 // text, links or different spellings of one folder; false when either cannot be examined.
 bool IsSameFileW(const String& a, const String& b);
+// True when path names a regular file (not a device, a pipe or a folder).
+bool IsRegularFileW(const String& path);
 // The size of the file from its directory entry, without opening it; -1 when there is none.
 int64_t FileSizeOf(const String& path);
 // Reads the whole file into out; a FileError code (out emptied on failure and for an empty
@@ -28,8 +30,16 @@ bool IsReadOnly(const String& path);
 // Sets the attribute bits inside mask to those of bits; only the read-only bit can change here.
 bool ChangeAttributes(const String& path, uint32_t bits, uint32_t mask);
 
+// The time of the file's last change, in nanoseconds since 1970 (comparable between files);
+// false when there is no such file.
+bool FileWriteTime(const String& path, int64_t& time);
+// Creates folder and every missing folder above it; true when folder exists afterwards.
+bool CreateFolders(const String& folder);
+
 // The process's current folder.
 String CurrentFolder();
+// The system's folder for temporary files.
+String TemporaryFolder();
 // True when path names an existing folder (also one that may not be entered).
 bool FolderExists(const String& path);
 // Replaces %NAME% references with the environment's values; unknown names stay as written.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -141,6 +143,41 @@ TEST(Folders, CurrentFolderAndFolderExists) {
   std::filesystem::permissions(dir.path() / "sub \xC3\xA9", std::filesystem::perms::none);
   EXPECT_TRUE(FolderExists(W(dir.File("sub \xC3\xA9"))));  // may not be entered, but exists
   EXPECT_EQ(U8(CurrentFolder()), current);
+}
+
+TEST(Folders, CreateFoldersMakesEveryMissingOne) {
+  ScopedTempDir dir;
+  std::string deep = dir.File("a/b \xC3\xA9/it's;c");
+  EXPECT_TRUE(CreateFolders(W(deep)));
+  EXPECT_TRUE(std::filesystem::is_directory(deep));
+  EXPECT_TRUE(CreateFolders(W(deep + "/")));  // existing, with its final separator
+  EXPECT_TRUE(CreateFolders(W(dir.File("a/new/"))));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("a/new")));
+  // A file in the way, and a folder that may not be written.
+  dir.Write("file", "x");
+  EXPECT_FALSE(CreateFolders(W(dir.File("file/sub"))));
+  EXPECT_FALSE(CreateFolders(W(dir.File("file"))));
+  std::filesystem::create_directory(dir.path() / "closed");
+  std::filesystem::permissions(dir.path() / "closed", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+  if (geteuid() != 0) {
+    EXPECT_FALSE(CreateFolders(W(dir.File("closed/sub"))));
+  }
+  EXPECT_FALSE(CreateFolders(W("")));
+}
+
+TEST(FileWriteTime, OrdersFilesByTheirLastChange) {
+  ScopedTempDir dir;
+  std::string older = dir.Write("older", "x");
+  std::string newer = dir.Write("newer", "x");
+  std::filesystem::last_write_time(
+      older, std::filesystem::last_write_time(newer) - std::chrono::milliseconds(5));
+  int64_t olderTime = 0, newerTime = 0;
+  ASSERT_TRUE(FileWriteTime(W(older), olderTime));
+  ASSERT_TRUE(FileWriteTime(W(newer), newerTime));
+  EXPECT_EQ(newerTime - olderTime, 5000000);
+  EXPECT_FALSE(FileWriteTime(W(dir.File("missing")), olderTime));
+  EXPECT_FALSE(FileWriteTime(W(""), olderTime));
 }
 
 TEST(ExpandEnvironment, ReplacesKnownNamesOnly) {

@@ -102,19 +102,22 @@ uint64_t HashKey(const PathKey& key) {
 
 class Expansion {
  public:
-  Expansion(FileNameList& files, String& problems) : files_(files), problems_(problems) {}
+  Expansion(FileNameList& files, String& problems, FileNameList* searchFolders)
+      : files_(files), problems_(problems), searchFolders_(searchFolders) {}
 
   void ExpandLine(String line, const String& defaultFolder, int32_t number, bool lastLine);
 
  private:
   void ExpandPiece(String piece, const String& lineFolder, bool subfolders);
-  void Scan(String pattern, bool subfolders, FileNameList& results);
+  // Returns the folder searched from.
+  String Scan(String pattern, bool subfolders, FileNameList& results);
   void ScanFolder(const String& folder, const String& name, bool subfolders, FileNameList& results);
-  void Take(FileNameList& results);
+  void Take(FileNameList& results, const String& searchFolder);
   void AppendNote();
 
   FileNameList& files_;
   String& problems_;
+  FileNameList* searchFolders_;
   HashTable<bool, PathKey> seen_{kDuplicateSetBuckets};
   int32_t line_ = 1;
   bool note_ = false;
@@ -155,10 +158,10 @@ void Expansion::ExpandPiece(String piece, const String& lineFolder, bool subfold
   }
   MakeAbsolute(piece, lineFolder);
   FileNameList results;
-  Scan(piece, subfolders, results);
+  String searchFolder = Scan(piece, subfolders, results);
   if (StopRequested()) return;  // a walk cut short proves nothing about the piece
   if (results.count > 0) {
-    Take(results);
+    Take(results, searchFolder);
     return;
   }
   bool wildcard = HasWildcard(piece);
@@ -169,11 +172,13 @@ void Expansion::ExpandPiece(String piece, const String& lineFolder, bool subfold
   problems_.AppendW(wildcard ? u"does not match any files.\r\n" : u"does not exist.\r\n");
 }
 
-void Expansion::Scan(String pattern, bool subfolders, FileNameList& results) {
+String Expansion::Scan(String pattern, bool subfolders, FileNameList& results) {
   if (pattern.RemoveSuffixNoCaseW(u" /s")) subfolders = true;
   pattern.RemoveLastCharW(kSeparator);
   NormalizeDots(pattern);
-  ScanFolder(FolderOf(pattern), NameOf(pattern), subfolders, results);
+  String folder = FolderOf(pattern);
+  ScanFolder(folder, NameOf(pattern), subfolders, results);
+  return folder;
 }
 
 // The files of folder matching name, then, depth-first, those of every subfolder.
@@ -205,7 +210,7 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
 }
 
 // Appends the results to the list, reporting the ones already in it.
-void Expansion::Take(FileNameList& results) {
+void Expansion::Take(FileNameList& results, const String& searchFolder) {
   while (String* path = results.DetachFirst()) {
     PathKey key{*path};
     if (kWindows) key.path.ToLowerW();
@@ -217,23 +222,25 @@ void Expansion::Take(FileNameList& results) {
     seen_.Insert(key, true);
     if (seen_.count > 4 * seen_.buckets.count) seen_.Rehash((seen_.count * 5 + 1) / 2);
     files_.AddOwned(path);
+    if (searchFolders_ != nullptr) searchFolders_->AddCopy(searchFolder);
   }
 }
 
 }  // namespace
 
-void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolder,
-                    String& problems) {
+void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolder, String& problems,
+                    FileNameList* searchFolders) {
   if (!defaultFolder.IsEmpty() && !FolderExists(defaultFolder)) {
     problems.AppendListW(u"The default path \"", defaultFolder.TextW(), u"\" does not exist.\r\n");
   }
   files.Clear();
+  if (searchFolders != nullptr) searchFolders->Clear();
   if (defaultFolder.IsEmpty()) {
     defaultFolder = CurrentFolder();
   } else {
     MakeAbsolute(defaultFolder, CurrentFolder());
   }
-  Expansion expansion(files, problems);
+  Expansion expansion(files, problems, searchFolders);
   String rest = spec;
   String line;
   for (int32_t number = 1; !rest.IsEmpty() && !StopRequested(); number++) {

@@ -13,5 +13,8 @@ using FileNameList = Vector<String>;
 // names against defaultFolder (the current folder when empty). Every part of spec that names
 // no file, and every file named again, appends one "\r\n"-terminated line to problems. A stop
 // request (platform/stop_request.h) ends the expansion early, with what it found so far.
-void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolder,
-                    String& problems);
+// When searchFolders is given, it is filled alongside files: for each file, the folder its piece
+// of spec was searched from (the folder of the piece's name pattern), which the file, or with
+// " /s" the subfolder that holds it, lies in.
+void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolder, String& problems,
+                    FileNameList* searchFolders = nullptr);

@@ -73,13 +73,15 @@ TEST_F(FileSpecTest, ListsMatchingFiles) {
     const char* files;
   };
   const Case cases[] = {
-      // Sorted as the directory search delivers them; the folder x.wav and the name with ";"
-      // never come.
-      {"$D/*.wav", "$D", "$D/a.wav|$D/b.WAV|$D/name with spaces.wav|$D/\xC3\xA9.wav"},
-      {"$D/*", "$D", "$D/a.wav|$D/b.WAV|$D/c.flac|$D/name with spaces.wav|$D/\xC3\xA9.wav"},
+      // Sorted as the directory search delivers them; the folder x.wav never comes, the name
+      // with ";" does.
+      {"$D/*.wav", "$D",
+       "$D/a.wav|$D/b.WAV|$D/name with spaces.wav|$D/semi;colon.wav|$D/\xC3\xA9.wav"},
+      {"$D/*", "$D",
+       "$D/a.wav|$D/b.WAV|$D/c.flac|$D/name with spaces.wav|$D/semi;colon.wav|$D/\xC3\xA9.wav"},
       {"$D/*.wav /s", "$D",
-       "$D/a.wav|$D/b.WAV|$D/name with spaces.wav|$D/\xC3\xA9.wav|$D/sub1/d.wav|"
-       "$D/sub1/deep/e.wav|$D/sub2/f.wav"},
+       "$D/a.wav|$D/b.WAV|$D/name with spaces.wav|$D/semi;colon.wav|$D/\xC3\xA9.wav|"
+       "$D/sub1/d.wav|$D/sub1/deep/e.wav|$D/sub2/f.wav"},
       {"$D/sub1/*.wav /s", "$D", "$D/sub1/d.wav|$D/sub1/deep/e.wav"},
       {"$D/a.wav;c.flac;b.WAV", "/", "$D/a.wav|$D/c.flac|$D/b.WAV"},
       {"a.wav", "$D", "$D/a.wav"},
@@ -104,6 +106,34 @@ TEST_F(FileSpecTest, ListsMatchingFiles) {
   }
 }
 
+TEST_F(FileSpecTest, GivesTheFolderEachFileWasSearchedFrom) {
+  struct Case {
+    const char* spec;
+    const char* folders;
+  };
+  const Case cases[] = {
+      {"$D/*.wav", "$D|$D|$D|$D|$D"},
+      {"$D/*.flac /s", "$D|$D"},
+      {"$D/sub1/*.wav /s", "$D/sub1|$D/sub1"},
+      {"sub2/*.flac;../a.wav;../sub1/deep/e.wav", "$D/sub2|$D|$D/sub1/deep"},
+      {"$D/sub1/../*.flac", "$D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    FileNameList files, folders;
+    folders.AddCopy(String(u"stale"));
+    String problems;
+    ExpandFileSpec(Wide(Expand(c.spec)), files, Wide(dir_.path().string()), problems, &folders);
+    std::string joined;
+    for (const String& folder : folders) {
+      if (!joined.empty()) joined += '|';
+      joined += Utf8(folder);
+    }
+    EXPECT_EQ(Shorten(joined), c.folders);
+    EXPECT_EQ(folders.count, files.count);
+  }
+}
+
 TEST_F(FileSpecTest, ReportsEveryPieceThatNamesNothing) {
   struct Case {
     const char* spec;
@@ -122,16 +152,15 @@ TEST_F(FileSpecTest, ReportsEveryPieceThatNamesNothing) {
       {"a.wav;;b.WAV;", "$D/a.wav|$D/b.WAV", ""},
       {"$D/semi;colon.wav", "",
        "The file \"$D/semi\" does not exist.\r\nThe file \"$D/colon.wav\" does not exist.\r\n"},
-      {"$D/se*;colon.wav", "",
-       "The file specification \"$D/se*\" does not match any files.\r\n"
-       "The file \"$D/colon.wav\" does not exist.\r\n"},
+      // A name with ";" cannot be written here, but a wildcard finds it.
+      {"$D/se*;colon.wav", "$D/semi;colon.wav", "The file \"$D/colon.wav\" does not exist.\r\n"},
       {"$D/a.wav;a.wav;$D/a.wav", "$D/a.wav",
        "The file \"$D/a.wav\" occurs more than once.\r\n"
        "The file \"$D/a.wav\" occurs more than once.\r\n"},
       // Names match without regard to case; a listed path has the name as stored.
       {"$D/b.WAV;b.wav", "$D/b.WAV", "The file \"$D/b.WAV\" occurs more than once.\r\n"},
       {"$D/*.wav /s;sub1/d.wav",
-       "$D/a.wav|$D/b.WAV|$D/name with spaces.wav|$D/\xC3\xA9.wav|"
+       "$D/a.wav|$D/b.WAV|$D/name with spaces.wav|$D/semi;colon.wav|$D/\xC3\xA9.wav|"
        "$D/sub1/d.wav|$D/sub1/deep/e.wav|$D/sub2/f.wav",
        "The file \"$D/sub1/d.wav\" occurs more than once.\r\n"},
   };

@@ -115,7 +115,14 @@ bool MemoryStream::write(const void* buffer, int32_t n) {
       buffer_.data != nullptr && source >= buffer_.data && source < buffer_.data + buffer_.capacity;
   int64_t sourceOffset = own ? source - buffer_.data : 0;
   if (end > buffer_.length) {
-    if (end + 2 > buffer_.capacity) Reallocate(buffer_, static_cast<int32_t>(end) + kSpareBytes);
+    if (end + 2 > buffer_.capacity) {
+      // Geometric growth (half again, at least 4,096 bytes to spare), so that many small
+      // writes cost linear time and not quadratic.
+      int64_t room = end + kSpareBytes;
+      const int64_t grown = static_cast<int64_t>(buffer_.capacity) + buffer_.capacity / 2;
+      if (grown > room) room = grown < kLargest - 2 ? grown : kLargest - 2;
+      Reallocate(buffer_, static_cast<int32_t>(room));
+    }
     buffer_.length = static_cast<int32_t>(end);
     buffer_.data[end] = 0;
     buffer_.data[end + 1] = 0;

@@ -114,6 +114,24 @@ String NameOf(const String& path, PathStyle style) {
   return path.SubstringW(k + 1, path.CountW());
 }
 
+String ParentFolder(const String& path, PathStyle style) {
+  int32_t k = LastIndexOf(path, SeparatorOf(style), path.CountW());
+  if (k < 0) return String();
+  return path.SubstringW(0, k == 0 ? 1 : k);
+}
+
+String PathBelow(const String& path, const String& folder, PathStyle style) {
+  const int32_t count = folder.CountW();
+  if (count == 0 || !path.StartsWithW(folder.TextW(), count)) return String();
+  // A folder given with its final separator, such as the root "/", has it in the prefix.
+  int32_t start = count;
+  if (folder.CharAtW(count - 1) != SeparatorOf(style)) {
+    if (path.CharAtW(count) != SeparatorOf(style)) return String();
+    ++start;
+  }
+  return path.SubstringW(start, path.CountW() - start);
+}
+
 String JoinPathW(const String& folder, const String& name, PathStyle style) {
   if (folder.CountW() == 0) return name;
   if (name.CountW() == 0) return folder;

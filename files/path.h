@@ -43,5 +43,11 @@ bool IsAbsolutePath(const String& path, PathStyle style = kNativePathStyle);
 bool MakeAbsolute(String& path, const String& base, PathStyle style = kNativePathStyle);
 // Removes ".." components with the component before each; returns whether the path changed.
 bool NormalizeDots(String& path, PathStyle style = kNativePathStyle);
+// The folder that holds path: the text before its last separator, a root separator kept ("/");
+// empty without a separator. Unlike FolderOf, a ";" is part of a name here.
+String ParentFolder(const String& path, PathStyle style = kNativePathStyle);
+// The part of path below folder, without the separator between them ("/m/a/b.wav" below "/m"
+// is "a/b.wav"); empty when path does not lie below folder. Compared exactly.
+String PathBelow(const String& path, const String& folder, PathStyle style = kNativePathStyle);
 // The system's short form of a path; this system has none, so the path itself.
 String ShortPath(const String& path);

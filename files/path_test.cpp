@@ -113,6 +113,36 @@ TEST(Path, JoinPath) {
   EXPECT_EQ(Bytes(JoinPathA("/m", "|\xC3\xA4.wav", kLin)), "|/m/\xC3\xA4.wav");
 }
 
+TEST(Path, PathBelow) {
+  struct Case {
+    const char16_t* path;
+    const char16_t* folder;
+    PathStyle style;
+    const char16_t* below;
+  } cases[] = {
+      {u"/m/a/b.wav", u"/m", kLin, u"a/b.wav"},
+      {u"/m/a/b.wav", u"/m/", kLin, u"a/b.wav"},
+      {u"/m/b.wav", u"/", kLin, u"m/b.wav"},
+      {u"/mx/b.wav", u"/m", kLin, u""},
+      {u"/m", u"/m", kLin, u""},
+      {u"/m/", u"/m", kLin, u""},
+      {u"/M/b.wav", u"/m", kLin, u""},
+      {u"/m/b.wav", u"", kLin, u""},
+      {u"C:\\m\\a\\b.wav", u"C:\\m", kWin, u"a\\b.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(String(c.path)) + " below " + U8(String(c.folder)));
+    EXPECT_EQ(Text16(PathBelow(String(c.path), String(c.folder), c.style)), c.below);
+  }
+}
+
+TEST(Path, ParentFolder) {
+  EXPECT_EQ(Text16(ParentFolder(String(u"/m/a;b/c.mp3"))), u"/m/a;b");
+  EXPECT_EQ(Text16(ParentFolder(String(u"/c.mp3"))), u"/");
+  EXPECT_EQ(Text16(ParentFolder(String(u"c.mp3"))), u"");
+  EXPECT_EQ(Text16(ParentFolder(String(u"C:\\m\\c.mp3"), kWin)), u"C:\\m");
+}
+
 TEST(PathText, NamesThatAreNotUtf8SurviveTheRoundTrip) {
   struct Case {
     const char* bytes;

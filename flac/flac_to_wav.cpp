@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/byte_order.h"
 #include "core/progress_sink.h"
@@ -55,6 +56,19 @@ String OtherName(const String& name, int32_t number) {
   return result;
 }
 
+// A count with its thousands grouped: 264600 gives "264,600".
+String GroupedNumber(uint64_t value) {
+  char digits[24];
+  int count = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
+  String text;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && (count - i) % 3 == 0) text.AppendA(",");
+    char one[2] = {digits[i], 0};
+    text.AppendA(one);
+  }
+  return text;
+}
+
 }  // namespace
 
 int16_t ToSample16(int32_t value, uint32_t bits) {
@@ -101,18 +115,14 @@ void FlacToWav::addMessage(const char* text) {
   messages.write(text, static_cast<int32_t>(std::strlen(text)));
 }
 
-bool FlacToWav::createTarget(DiskFile& file, const String& source, String& target,
-                             const String& avoid) {
-  if (target.IsEmpty()) {
-    target = source;
-    ChangeExtension(target, u"wav");
-  }
+bool FlacToWav::createIn(DiskFile& file, const String& wanted, String& target,
+                         const String& avoid, int32_t& code) {
   // Created only when no file of the name exists, so no existing file is ever replaced.
   constexpr uint32_t kFlags = DiskFile::CreateNew | DiskFile::NoSharingRetry;
   for (int32_t number = 0; number <= kMaxOtherNames; ++number) {
-    String name = number == 0 ? target : OtherName(target, number);
+    String name = number == 0 ? wanted : OtherName(wanted, number);
     if (IsSamePlace(name, avoid)) continue;
-    int32_t code = file.openW(name.TextW(), kFlags);
+    code = file.openW(name.TextW(), kFlags);
     if (code == FileError::kSuccess) {
       target.MoveFrom(name);
       return true;
@@ -120,6 +130,30 @@ bool FlacToWav::createTarget(DiskFile& file, const String& source, String& targe
     if (code != FileError::kExists && code != FileError::kLocked) return false;
   }
   return false;
+}
+
+bool FlacToWav::createTarget(DiskFile& file, const String& source, String& target,
+                             const String& avoid) {
+  if (target.IsEmpty()) {
+    target = source;
+    ChangeExtension(target, u"wav");
+  }
+  const String wanted = target;
+  int32_t code = FileError::kSuccess;
+  if (createIn(file, wanted, target, avoid, code)) return true;
+  // A folder that may not be written (a read-only collection): the same name elsewhere.
+  if (code == FileError::kExists || code == FileError::kLocked) return false;
+  for (const String& folder : otherFolders) {
+    if (folder.IsEmpty()) continue;
+    if (createIn(file, JoinPathW(folder, NameOf(wanted)), target, avoid, code)) return true;
+  }
+  return false;
+}
+
+FlacToWav::~FlacToWav() = default;
+
+PartialOutputFile FlacToWav::takeIntermediate() {
+  return std::move(intermediate_);
 }
 
 bool FlacToWav::decode(const String& source, String& target, const String& avoid,
@@ -131,21 +165,35 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
   channels = 0;
   dataBytes_ = 0;
   writeFailed_ = false;
+  aborted_ = false;
+  streamInfoSeen_ = false;
+  md5Stated_ = false;
+  frames_ = 0;
+  decodedSamples_ = 0;
+  streamErrors_ = 0;
+  intermediate_ = PartialOutputFile();
   if (!createTarget(file, source, target, avoid)) {
     FLAC__stream_decoder_delete(decoder);
     return false;
   }
-  // While the intermediate file is being written, a forced end of the process deletes it.
-  PartialOutputFile partial(PathUtf8(target).TextA());
+  // From its creation on, a forced end of the process deletes the intermediate file; after a
+  // successful decode it stays registered until the caller has removed or kept it.
+  intermediate_ = PartialOutputFile(PathUtf8(target).TextA());
   output = &file;
   file_ = &file;
   progress_ = progress;
   outputBuffer.reserve(kBufferReserve);
   outputBuffer.seek(0);
 
-  bool result = false;
+  bool processed = false;
+  bool initialised = false;
+  FLAC__StreamDecoderState state = FLAC__STREAM_DECODER_END_OF_STREAM;
+  bool md5Matches = true;
   FILE* input = platform::OpenStdioFile(PathUtf8(source).TextA());
   if (input != nullptr) {
+    // libFLAC works out the MD5 signature of the decoded audio and compares it with the one
+    // the stream states (when it states one) as the decode finishes.
+    FLAC__stream_decoder_set_md5_checking(decoder, true);
     FLAC__StreamDecoderInitStatus status =
         IsOggContainer(input)
             ? FLAC__STREAM_DECODER_INIT_STATUS_UNSUPPORTED_CONTAINER
@@ -158,11 +206,24 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
       addMessage(FLAC__StreamDecoderInitStatusString[status]);
       addMessage("\r\n");
     } else {
-      result = FLAC__stream_decoder_process_until_end_of_stream(decoder) != 0;
+      initialised = true;
+      processed = FLAC__stream_decoder_process_until_end_of_stream(decoder) != 0;
+      state = FLAC__stream_decoder_get_state(decoder);
     }
   }
-  FLAC__stream_decoder_finish(decoder);
+  if (!FLAC__stream_decoder_finish(decoder)) md5Matches = false;
   FLAC__stream_decoder_delete(decoder);
+  // After a stop or a failed write, the messages say so already.
+  bool result = processed;
+  if (initialised && !aborted_ && !writeFailed_) {
+    const bool whole = checkStream(md5Matches);
+    result = whole && processed;
+    // A decoder that gave up for a reason of its own (memory, a read error) names its state.
+    if (!processed && whole && state != FLAC__STREAM_DECODER_END_OF_STREAM) {
+      addMessage(FLAC__StreamDecoderStateString[state]);
+      addMessage("\r\n");
+    }
+  }
 
   if (!finishFile(file)) result = false;
   file.close();
@@ -170,17 +231,47 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
   file_ = nullptr;
   progress_ = nullptr;
   // A failed decode leaves nothing of the intermediate file behind.
-  if (!result) RemoveFile(target, 0);
+  if (!result) {
+    RemoveFile(target, 0);
+    intermediate_ = PartialOutputFile();
+  }
   return result;
+}
+
+// Whether the stream was decoded whole and as it states; otherwise one line in messages says
+// what was wrong.
+bool FlacToWav::checkStream(bool md5Matches) {
+  String line;
+  auto add = [&line](const String& text) {
+    if (!line.IsEmpty()) line.AppendA("; ");
+    line.AppendA(text.TextA());
+  };
+  if (!streamInfoSeen_) add(String("no stream information block"));
+  if (frames_ == 0) add(String("no audio frame"));
+  if (streamInfoSeen_ && totalSamples != 0 && frames_ != 0 && decodedSamples_ != totalSamples) {
+    String text = GroupedNumber(totalSamples);
+    text.AppendA(" samples stated, ");
+    text.AppendA(GroupedNumber(decodedSamples_).TextA());
+    text.AppendA(" decoded");
+    add(text);
+  }
+  // A signature of all zeros states none.
+  if (!md5Matches && md5Stated_ && frames_ != 0) add(String("MD5 signature mismatch"));
+  if (streamErrors_ != 0) {
+    String text = GroupedNumber(static_cast<uint64_t>(streamErrors_));
+    text.AppendA(streamErrors_ == 1 ? " decoding error" : " decoding errors");
+    add(text);
+  }
+  if (line.IsEmpty()) return true;
+  // The first letter in upper case, as a sentence.
+  if (line.TextA()[0] >= 'a' && line.TextA()[0] <= 'z') line.data[0] -= 'a' - 'A';
+  addMessage(line.TextA());
+  addMessage(".\r\n");
+  return false;
 }
 
 bool FlacToWav::finishFile(DiskFile& file) {
   bool ok = !writeFailed_;
-  // A stream without frames still gives a complete file: the header and no samples.
-  if (ok && channels == 0) {
-    int32_t count = sourceChannels != 0 ? static_cast<int32_t>(sourceChannels) : 1;
-    ok = writeHeader(count);
-  }
   if (!flushBuffer()) ok = false;
   if (ok && channels != 0) {
     // The header was written from the stream information; the data may differ from it (no
@@ -274,9 +365,12 @@ FLAC__StreamDecoderWriteStatus FlacToWav::Callbacks::Write(const FLAC__StreamDec
   const int64_t sample = static_cast<int64_t>(frame->header.number.sample_number);
   if (self->progress_ != nullptr &&
       self->progress_->Report(sample, static_cast<int64_t>(self->totalSamples))) {
+    self->aborted_ = true;
     self->addMessage("Aborted by the user.\r\n");
     return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
   }
+  ++self->frames_;
+  self->decodedSamples_ += frame->header.blocksize;
   return self->writeFrame(static_cast<int32_t>(frame->header.channels), frame->header.blocksize,
                           frame->header.bits_per_sample, buffer)
              ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
@@ -287,6 +381,10 @@ void FlacToWav::Callbacks::Metadata(const FLAC__StreamDecoder*,
                                     const FLAC__StreamMetadata* metadata, void* client) {
   if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO) return;
   auto* self = static_cast<FlacToWav*>(client);
+  self->streamInfoSeen_ = true;
+  self->md5Stated_ = false;
+  for (FLAC__byte byte : metadata->data.stream_info.md5sum)
+    if (byte != 0) self->md5Stated_ = true;
   const FLAC__StreamMetadata_StreamInfo& info = metadata->data.stream_info;
   self->totalSamples = info.total_samples;
   self->sampleRate = info.sample_rate;
@@ -298,6 +396,7 @@ void FlacToWav::Callbacks::Metadata(const FLAC__StreamDecoder*,
 void FlacToWav::Callbacks::Error(const FLAC__StreamDecoder*,
                                  FLAC__StreamDecoderErrorStatus status, void* client) {
   auto* self = static_cast<FlacToWav*>(client);
+  ++self->streamErrors_;
   if (self->messages.tell() >= kMessageLimit) return;
   constexpr int kKnown = FLAC__STREAM_DECODER_ERROR_STATUS_BAD_METADATA;
   int index = static_cast<int>(status);

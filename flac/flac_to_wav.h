@@ -9,6 +9,7 @@
 #include "core/string.h"
 #include "files/memory_stream.h"
 #include "files/streams.h"
+#include "platform/process.h"
 
 class DiskFile;
 class ProgressSink;
@@ -36,7 +37,7 @@ struct FlacStreamInfo {
 class FlacToWav {
  public:
   FlacToWav() = default;
-  virtual ~FlacToWav() = default;
+  virtual ~FlacToWav();
   FlacToWav(const FlacToWav&) = delete;
   FlacToWav& operator=(const FlacToWav&) = delete;
 
@@ -46,10 +47,14 @@ class FlacToWav {
   // there is never touched: the intermediate file is then created as "NAME.1.wav",
   // "NAME.2.wav" and so on (NAME: the path without its extension), skipping avoid (a path
   // that must not become the intermediate file, such as the MP3 target; may be empty), and
-  // target receives the name used. progress (may be null) gets the number of every decoded
+  // target receives the name used. When the file cannot be created in the source's folder,
+  // otherFolders are tried in turn. progress (may be null) gets the number of every decoded
   // frame's first sample (from 0) of totalSamples before the frame is written; a stop it asks
-  // for fails the decode with "Aborted by the user." in messages. On failure nothing of the
-  // intermediate file is left, and messages explains what libFLAC reported.
+  // for fails the decode with "Aborted by the user." in messages. The decode fails when libFLAC
+  // reported any error, when the audio does not match the stream's MD5 signature, when more or
+  // fewer samples arrived than the stream states, or when no stream information or no frame
+  // arrived; messages then says which in one line. On failure nothing of the intermediate file
+  // is left, and messages explains what libFLAC reported.
   bool decode(const String& source, String& target, const String& avoid = String(),
               ProgressSink* progress = nullptr);
 
@@ -70,6 +75,15 @@ class FlacToWav {
   // The bytes of samples written to the intermediate file by the latest decode.
   uint64_t dataBytes() const { return dataBytes_; }
 
+  // Folders tried in turn for the intermediate file when it cannot be created beside the
+  // source (a folder that may not be written), under the same name. Empty: none.
+  String otherFolders[2];
+
+  // Hands over the intermediate file's registration among the files a forced end of the
+  // process deletes: after a successful decode the file stays registered until the caller
+  // has removed or kept it. Without this, the registration ends with the converter.
+  PartialOutputFile takeIntermediate();
+
  protected:
   // Called once, when the stream information block arrives, after the four stream fields were
   // stored. The base version does nothing.
@@ -86,12 +100,22 @@ class FlacToWav {
   bool writeHeader(int32_t frameChannels);
   bool flushBuffer();
   bool createTarget(DiskFile& file, const String& source, String& target, const String& avoid);
+  bool createIn(DiskFile& file, const String& wanted, String& target, const String& avoid,
+                int32_t& code);
   bool finishFile(DiskFile& file);
   void addMessage(const char* text);
+  bool checkStream(bool md5Matches);
 
   OutputStream* output = nullptr;  // the intermediate file while decode runs
   ProgressSink* progress_ = nullptr;  // the decode's progress sink while decode runs
   DiskFile* file_ = nullptr;
   uint64_t dataBytes_ = 0;
   bool writeFailed_ = false;
+  bool aborted_ = false;
+  bool streamInfoSeen_ = false;
+  bool md5Stated_ = false;  // the stream information states an MD5 signature (not all zero)
+  uint64_t frames_ = 0;
+  uint64_t decodedSamples_ = 0;  // samples per channel in the frames decoded
+  int64_t streamErrors_ = 0;     // errors libFLAC reported through the error callback
+  PartialOutputFile intermediate_;  // the intermediate file's registration for a forced end
 };

@@ -12,6 +12,7 @@
 #include "files/path_text.h"
 #include "flac/same_place.h"
 #include "tests/flac_files.h"
+#include "tests/small_disk.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 #include "tests/wav_writer.h"
@@ -225,31 +226,61 @@ TEST(FlacToWav, MonoStaysMonoAndMoreChannelsKeepTheFirstTwo) {
   }
 }
 
-TEST(FlacToWav, HeaderFollowsTheSamplesWhateverTheStreamStates) {
-  // Not stated (0), fewer and more than the 7000 samples the stream holds.
-  for (uint64_t stated : {0ull, 1000ull, 7000ull, 200000ull, 0xFFFFFFFFFull}) {
-    SCOPED_TRACE(stated);
+TEST(FlacToWav, HeaderFollowsTheSamplesWhenNoTotalIsStated) {
+  ScopedTempDir dir;
+  FlacShape shape{.frames = 7000};
+  RecordingFlacToWav converter;
+  Decoded result = DecodeIn(dir, WithStatedTotal(FlacBytes(shape), 0), converter);
+  ASSERT_TRUE(result.ok) << result.messages;
+  EXPECT_EQ(converter.totalAtStreamInfo, 0u);
+  EXPECT_EQ(result.wav.substr(0, 44), WavHeaderBytes(2, 44100, 28000));
+  EXPECT_EQ(result.wav.size(), 44u + 28000u);
+  ASSERT_FALSE(converter.calls.empty());
+  for (const auto& call : converter.calls) EXPECT_EQ(call.total, 0u);
+}
+
+// A stream that holds other than the samples it states, or none at all, is not decoded whole:
+// the decode fails, one line says why, and no intermediate file is left.
+TEST(FlacToWav, StreamThatIsNotWhatItStatesFails) {
+  struct Row {
+    const char* name;
+    std::string flac;
+    std::string reason;
+  } rows[] = {
+      {"fewer stated", WithStatedTotal(FlacBytes({.frames = 7000}), 1000),
+       "1,000 samples stated, 7,000 decoded.\r\n"},
+      {"more stated", WithStatedTotal(FlacBytes({.frames = 7000}), 0xFFFFFFFFFull),
+       "68,719,476,735 samples stated, 7,000 decoded.\r\n"},
+      {"no frame", FlacBytes({.channels = 1, .frames = 0}), "No audio frame.\r\n"},
+      {"no stream information", "fLaC", "No stream information block; no audio frame.\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     ScopedTempDir dir;
-    FlacShape shape{.frames = 7000};
     RecordingFlacToWav converter;
-    Decoded result = DecodeIn(dir, WithStatedTotal(FlacBytes(shape), stated), converter);
-    ASSERT_TRUE(result.ok) << result.messages;
-    EXPECT_EQ(converter.totalAtStreamInfo, stated);
-    EXPECT_EQ(result.wav.substr(0, 44), WavHeaderBytes(2, 44100, 28000));
-    EXPECT_EQ(result.wav.size(), 44u + 28000u);
-    // Every hook call was told the stated total.
-    ASSERT_FALSE(converter.calls.empty());
-    for (const auto& call : converter.calls) EXPECT_EQ(call.total, stated);
+    Decoded result = DecodeIn(dir, row.flac, converter);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.messages.find(row.reason), std::string::npos) << result.messages;
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"a.flac"});
   }
 }
 
-TEST(FlacToWav, StreamWithoutSamplesGivesAHeaderAlone) {
+// Beside the source first; when its folder may not be written, the other folders in turn.
+TEST(FlacToWav, IntermediateFileGoesToAnotherFolderWhenTheSourcesIsReadOnly) {
   ScopedTempDir dir;
+  fs::create_directory(dir.File("ro"));
+  fs::create_directory(dir.File("other"));
+  SmallDisk small(dir.File("ro"), 1024 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  std::string flac = dir.Write("ro/a.flac", FlacBytes({.frames = 4410}));
+  if (!small.MakeReadOnly()) GTEST_SKIP() << "no read-only folder here";
   RecordingFlacToWav converter;
-  Decoded result = DecodeIn(dir, FlacBytes({.channels = 1, .frames = 0}), converter);
-  ASSERT_TRUE(result.ok) << result.messages;
-  EXPECT_EQ(result.wav, WavHeaderBytes(1, 44100, 0));
-  EXPECT_TRUE(converter.calls.empty());
+  converter.otherFolders[0] = W(dir.File("missing"));
+  converter.otherFolders[1] = W(dir.File("other"));
+  String target;
+  ASSERT_TRUE(converter.decode(W(flac), target));
+  EXPECT_EQ(U8(target), dir.File("other/a.wav"));
+  EXPECT_EQ(fs::file_size(dir.File("other/a.wav")), 44u + 4410 * 4);
 }
 
 TEST(FlacToWav, HooksSeeTheStreamAndEveryFrame) {
@@ -328,7 +359,8 @@ TEST(FlacToWav, NotFlacFailsWithLibFlacsMessagesAndLeavesNothing) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.messages,
             "FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n"
-            "FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n");
+            "FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n"
+            "No stream information block; no audio frame; 2 decoding errors.\r\n");
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.flac", "a.wav"}));
   EXPECT_EQ(ScopedTempDir::Read(dir.File("a.wav")), "mine");
 }
@@ -347,18 +379,19 @@ TEST(FlacToWav, OggContainerIsRefusedAtInitialisation) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"a.flac"});
 }
 
-TEST(FlacToWav, LostSyncInsideTheStreamIsReportedAndDecodingGoesOn) {
+TEST(FlacToWav, LostSyncInsideTheStreamFailsTheDecode) {
   ScopedTempDir dir;
   std::string flac = FlacBytes({.frames = 44100});
   for (size_t i = flac.size() / 2; i < flac.size() / 2 + 2000; ++i) flac[i] ^= 0x55;
   RecordingFlacToWav converter;
   Decoded result = DecodeIn(dir, flac, converter);
-  // libFLAC decides: it recovers, and a lost frame comes out as silence of its length.
-  EXPECT_TRUE(result.ok);
+  // libFLAC recovers and gives silence for the lost frame, but the audio is not the source's.
+  EXPECT_FALSE(result.ok);
   EXPECT_NE(result.messages.find("FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\r\n"),
             std::string::npos);
-  EXPECT_EQ(result.wav.substr(0, 44), WavHeaderBytes(2, 44100, 44100 * 4));
-  EXPECT_EQ(result.wav.size(), 44u + 44100u * 4);
+  EXPECT_NE(result.messages.find("MD5 signature mismatch; "), std::string::npos)
+      << result.messages;
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"a.flac"});
 }
 
 TEST(FlacToWav, MissingSourceFailsWithoutMessages) {

@@ -1,11 +1,36 @@
-// Tag transfer: the seven basic tag fields of a source file carried into the MP3 file made
-// from it, through TagLib's format-independent interface.
+// Tag transfer: the tag fields and pictures of a source file carried into the MP3 file made
+// from it, through TagLib.
 #pragma once
 
 #include "core/string.h"
 
-// Reads album, artist, comment, genre, title, track and year from the tag of source and
-// writes them into the tag of target, then saves target; both are 16-bit paths. Texts travel
-// in full Unicode. True when both files were opened by TagLib and the target was saved. Never
-// throws and never ends the program; after a failure target holds whatever TagLib wrote.
-bool CopyTags(const String& source, const String& target);
+// The version of the ID3v2 tag written into the MP3 file.
+enum class Id3v2Version {
+  k4,  // ID3v2.4, TagLib's default
+  k3,  // ID3v2.3, for players that read no 2.4
+};
+
+// How a tag copy ended.
+enum class TagCopy {
+  kCopied,         // the target holds the source's fields
+  kFailed,         // not copied; the target was not written
+  kTargetDamaged,  // a write to the target failed: it may be cut or half written
+};
+
+// Carries the tag of source into target, then saves target; both are 16-bit paths. Texts
+// travel in full Unicode.
+//
+// The seven basic fields (album, artist, comment, genre, title, track, year) are set through
+// TagLib's generic interface into the ID3v2 and the ID3v1 tag, as they always were, so that
+// a source with nothing more gives the same MP3 file. Every further field of the source's
+// property map goes into the ID3v2 tag as TagLib maps it (ReplayGain and MusicBrainz fields as
+// user text frames); a field with several values keeps them all; a track or disc total
+// (TRACKTOTAL, DISCTOTAL) joins its number as "3/12"; a full date replaces the year. Every
+// picture block of a FLAC source becomes an attached picture with its MIME type, picture
+// type and description. With Id3v2Version::k3 the tag is written as ID3v2.3; fields that
+// version has no frame for become user text frames named by their property.
+//
+// Every write to the target is checked. kCopied when both files were opened by TagLib and the
+// target was saved whole. Never throws and never ends the program.
+TagCopy CopyTags(const String& source, const String& target,
+                 Id3v2Version version = Id3v2Version::k4);

@@ -1,8 +1,12 @@
 #include "flac/tag_transfer.h"
 
 #include <gtest/gtest.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "tests/flac_files.h"
 #include "tests/temp_dir.h"
@@ -31,7 +35,7 @@ TEST(CopyTags, AllSevenFieldsArrive) {
   ScopedTempDir dir;
   std::string flac = dir.Write("a.flac", FlacBytes({.frames = 1000, .comments = kAllSeven}));
   std::string mp3 = dir.Write("a.mp3", SilentMp3());
-  ASSERT_TRUE(CopyTags(W(flac), W(mp3)));
+  ASSERT_EQ(CopyTags(W(flac), W(mp3)), TagCopy::kCopied);
   EXPECT_EQ(ReadBasicTags(mp3), (BasicTagValues{true, "The Album", "The Artist", "A comment",
                                                 "Jazz", "The Title", 7, 1999}));
 }
@@ -45,7 +49,7 @@ TEST(CopyTags, TextsTravelInFullUnicode) {
         "a.flac", FlacBytes({.frames = 1000,
                              .comments = {{"TITLE", title}, {"ARTIST", title}, {"GENRE", title}}}));
     std::string mp3 = dir.Write("a.mp3", SilentMp3());
-    ASSERT_TRUE(CopyTags(W(flac), W(mp3)));
+    ASSERT_EQ(CopyTags(W(flac), W(mp3)), TagCopy::kCopied);
     BasicTagValues tags = ReadBasicTags(mp3);
     EXPECT_EQ(tags.title, title);
     EXPECT_EQ(tags.artist, title);
@@ -58,9 +62,9 @@ TEST(CopyTags, SourceWithoutCommentsClearsEveryField) {
   std::string tagged = dir.Write("t.flac", FlacBytes({.frames = 1000, .comments = kAllSeven}));
   std::string bare = dir.Write("b.flac", FlacBytes({.frames = 1000, .commentBlock = false}));
   std::string mp3 = dir.Write("a.mp3", SilentMp3());
-  ASSERT_TRUE(CopyTags(W(tagged), W(mp3)));
+  ASSERT_EQ(CopyTags(W(tagged), W(mp3)), TagCopy::kCopied);
   ASSERT_EQ(ReadBasicTags(mp3).title, "The Title");
-  ASSERT_TRUE(CopyTags(W(bare), W(mp3)));
+  ASSERT_EQ(CopyTags(W(bare), W(mp3)), TagCopy::kCopied);
   EXPECT_EQ(ReadBasicTags(mp3), BasicTagValues{.present = true});
 }
 
@@ -68,9 +72,9 @@ TEST(CopyTags, SourceTagLibCannotOpenLeavesTheTargetAlone) {
   ScopedTempDir dir;
   std::string source = dir.Write("a.flac", "not a FLAC file");
   std::string mp3 = dir.Write("a.mp3", SilentMp3());
-  EXPECT_FALSE(CopyTags(W(source), W(mp3)));
+  EXPECT_EQ(CopyTags(W(source), W(mp3)), TagCopy::kFailed);
   EXPECT_EQ(ScopedTempDir::Read(mp3), SilentMp3());
-  EXPECT_FALSE(CopyTags(W(dir.File("missing.flac")), W(mp3)));
+  EXPECT_EQ(CopyTags(W(dir.File("missing.flac")), W(mp3)), TagCopy::kFailed);
   EXPECT_EQ(ScopedTempDir::Read(mp3), SilentMp3());
 }
 
@@ -79,9 +83,77 @@ TEST(CopyTags, TargetTagLibCannotOpenFails) {
   std::string flac = dir.Write("a.flac", FlacBytes({.frames = 1000, .comments = kAllSeven}));
   // TagLib knows no type by the extension and none by the contents.
   std::string text = dir.Write("a.txt", "plain text, no audio");
-  EXPECT_FALSE(CopyTags(W(flac), W(text)));
+  EXPECT_EQ(CopyTags(W(flac), W(text)), TagCopy::kFailed);
   EXPECT_EQ(ScopedTempDir::Read(text), "plain text, no audio");
-  EXPECT_FALSE(CopyTags(W(flac), W(dir.File("missing.mp3"))));
+  EXPECT_EQ(CopyTags(W(flac), W(dir.File("missing.mp3"))), TagCopy::kFailed);
+}
+
+TEST(CopyTags, EveryFieldAndPictureArrivesInBothVersions) {
+  for (Id3v2Version version : {Id3v2Version::k4, Id3v2Version::k3}) {
+    const int number = version == Id3v2Version::k4 ? 4 : 3;
+    SCOPED_TRACE(number);
+    ScopedTempDir dir;
+    std::string flac = dir.Write(
+        "a.flac",
+        FlacBytes({.frames = 1000, .comments = LibraryComments(), .pictures = LibraryPictures()}));
+    std::string mp3 = dir.Write("a.mp3", SilentMp3());
+    ASSERT_EQ(CopyTags(W(flac), W(mp3), version), TagCopy::kCopied);
+    Id3v2Contents tag = ReadId3v2(mp3);
+    EXPECT_EQ(tag.version, number);
+    EXPECT_EQ(tag.fields, LibraryFieldsInMp3());
+    EXPECT_EQ(tag.pictures, Id3v2Pictures(LibraryPictures()));
+    // ID3v1 as always: the generic interface's values, several joined, and a text that Latin-1
+    // cannot hold left empty (TagLib's way).
+    EXPECT_EQ(ReadId3v1(mp3), (std::vector<std::string>{"", "First Artist Second Artist", "1987"}));
+  }
+}
+
+TEST(CopyTags, Version23HasTheFramesOfThatVersion) {
+  ScopedTempDir dir;
+  std::string flac =
+      dir.Write("a.flac", FlacBytes({.frames = 1000, .comments = LibraryComments()}));
+  std::string mp3 = dir.Write("a.mp3", SilentMp3());
+  ASSERT_EQ(CopyTags(W(flac), W(mp3), Id3v2Version::k3), TagCopy::kCopied);
+  std::string bytes = ScopedTempDir::Read(mp3);
+  ASSERT_EQ(bytes.substr(0, 4), std::string("ID3\x03", 4));
+  for (const char* id : {"TYER", "TDAT", "TPE2", "TPOS", "TXXX", "UFID"}) {
+    EXPECT_NE(bytes.find(id), std::string::npos) << id;
+  }
+  for (const char* id : {"TDRC", "TMOO", "TSOA"})
+    EXPECT_EQ(bytes.find(id), std::string::npos) << id;
+}
+
+// A source with nothing beyond the seven basic fields gives the MP3 that setting those seven
+// through TagLib's generic interface gives.
+TEST(CopyTags, SevenBasicFieldsGiveTheSameFileAsTheGenericInterface) {
+  const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+      kAllSeven,
+      {{"TITLE", "Привет"}, {"TRACKNUMBER", "07"}, {"DATE", "2001"}, {"COMMENT", "x"}},
+      {{"DESCRIPTION", "described"}, {"ARTIST", "A"}},
+      {},
+  };
+  for (const auto& comments : cases) {
+    ScopedTempDir dir;
+    std::string flac = dir.Write("a.flac", FlacBytes({.frames = 1000, .comments = comments}));
+    std::string mp3 = dir.Write("a.mp3", SilentMp3());
+    std::string reference = dir.Write("r.mp3", SilentMp3());
+    {
+      TagLib::FileRef source(flac.c_str());
+      TagLib::FileRef target(reference.c_str());
+      TagLib::Tag* from = source.tag();
+      TagLib::Tag* to = target.tag();
+      to->setAlbum(from->album());
+      to->setArtist(from->artist());
+      to->setComment(from->comment());
+      to->setGenre(from->genre());
+      to->setTitle(from->title());
+      to->setTrack(from->track());
+      to->setYear(from->year());
+      ASSERT_TRUE(target.save());
+    }
+    ASSERT_EQ(CopyTags(W(flac), W(mp3)), TagCopy::kCopied);
+    EXPECT_EQ(ScopedTempDir::Read(mp3), ScopedTempDir::Read(reference));
+  }
 }
 
 }  // namespace

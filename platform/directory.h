@@ -31,8 +31,10 @@ bool SplitTime(int64_t seconds, bool utc, TimeFields* fields);
 
 // Enumerates the entries matching the last component of a pattern such as "/music/*.wav".
 // "*" matches any run of characters and "?" one character, without regard to letter case;
-// "x.*" also matches "x", and "*." matches names without a dot. Entries come sorted by name,
-// without regard to case first, then exactly.
+// "x.*" also matches "x", and "*." matches names without a dot. A pattern that is the exact
+// name of an existing entry gives that entry alone, wildcard characters and all, unless it is
+// made of wildcards and dots alone ("*", "*.*"). Entries come sorted by name, without regard
+// to case first, then exactly.
 class DirectorySearch {
  public:
   DirectorySearch();

@@ -136,8 +136,9 @@ bool Describe(int folder, const std::string& name, DirectoryEntry* entry) {
   return true;
 }
 
-bool HasWildcard(const std::string& text) {
-  return text.find_first_of("*?") != std::string::npos;
+// A pattern of wildcards and dots alone ("*", "*.*") always searches, whatever names exist.
+bool OnlyWildcards(const std::string& text) {
+  return text.find_first_not_of("*?.") == std::string::npos;
 }
 
 struct SortKey {
@@ -226,8 +227,10 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
   state->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (state->folder < 0) return false;
   struct stat exact;
-  if (!HasWildcard(namePattern) && fstatat(state->folder, namePattern.c_str(), &exact, 0) == 0) {
-    // A plain name that exists is that one entry; no scan of the folder is needed.
+  if (!OnlyWildcards(namePattern) &&
+      fstatat(state->folder, namePattern.c_str(), &exact, 0) == 0) {
+    // A name that exists is that one entry, also when it holds "*" or "?" (which a Linux name
+    // may): no scan of the folder is needed.
     state->names.push_back(namePattern);
     state->types.push_back(DT_UNKNOWN);
   } else {

@@ -6,20 +6,17 @@
 
 #include "platform/directory.h"
 #include "platform/file.h"
+#include "platform/file_time_win32.h"
 #include "platform/stop_request.h"
 #include "platform/wide_text_win32.h"
 
 namespace platform {
 namespace {
 
-// 100-nanosecond steps from 1601-01-01 to 1970-01-01.
-constexpr int64_t kUnixEpoch = 116444736000000000LL;
-
 FileTime TimeOf(const FILETIME& time) {
-  const int64_t steps =
-      (static_cast<int64_t>(time.dwHighDateTime) << 32) | static_cast<int64_t>(time.dwLowDateTime);
+  const int64_t steps = StepsOf(time);
   if (steps == 0) return FileTime{};
-  return FileTime{(steps - kUnixEpoch) / 10000000, true};
+  return FileTime{(steps - kUnixEpochSteps) / 10000000, true};
 }
 
 DirectoryEntry EntryOf(const WIN32_FIND_DATAW& data) {
@@ -93,7 +90,7 @@ struct DirectorySearch::State {
 };
 
 bool SplitTime(int64_t seconds, bool utc, TimeFields* fields) {
-  const int64_t steps = seconds * 10000000 + kUnixEpoch;
+  const int64_t steps = seconds * 10000000 + kUnixEpochSteps;
   if (seconds < -11644473600LL || steps < 0) return false;
   FILETIME time{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
   SYSTEMTIME parts, local;

@@ -18,6 +18,9 @@ constexpr char kPathSeparator = '/';
 using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
 
+// The longest name of one folder entry, in bytes.
+constexpr int kMaxNameBytes = 255;
+
 // Attribute bits as the file layer sees them.
 constexpr uint32_t kAttributeReadOnly = 0x1;
 constexpr uint32_t kAttributeFolder = 0x10;
@@ -44,6 +47,8 @@ struct OpenRequest {
 // Folders are refused with kAccessDenied. Returns kNoFile on failure.
 FileHandle OpenFileHandle(const char* path, const OpenRequest& request);
 void CloseFile(FileHandle file);
+// The process's standard input, for reading (not to be closed).
+FileHandle StandardInput();
 // The count of bytes read or written (0 at the end of a file), or -1.
 int64_t ReadFileBytes(FileHandle file, void* buffer, int64_t bytes);
 int64_t WriteFileBytes(FileHandle file, const void* buffer, int64_t bytes);
@@ -57,6 +62,23 @@ int64_t FileSize(FileHandle file);
 bool TruncateFile(FileHandle file);
 // Writes the system's buffers for the file to the disk.
 bool FlushFile(FileHandle file);
+// Writes the system's buffers for the file or folder path to the disk (a folder: its entries,
+// so that a rename in it lasts).
+bool FlushPath(const char* path);
+// Whether the open file, or the file path names (following links), is a regular file: not a
+// device, a pipe, a socket or a folder.
+bool IsRegularFile(FileHandle file);
+bool IsRegularFilePath(const char* path);
+
+// A mark that a file is being written, which other processes can see: a lock on the file,
+// apart from the sharing lock of OpenFile, held until the returned handle is closed.
+// MarkBeingWritten marks file (just created as path) and returns the handle that holds the
+// mark; kNoFile (last error set) when path no longer names that file (another process took
+// it for abandoned and removed it meanwhile) or cannot be opened again. RemoveIfAbandoned
+// deletes path when no process holds that mark on it (a file left behind by a process that
+// was killed) and returns whether it did.
+FileHandle MarkBeingWritten(const char* path, FileHandle file);
+bool RemoveIfAbandoned(const char* path);
 
 // Deletes a file (not a folder).
 bool DeletePath(const char* path);
@@ -80,6 +102,14 @@ bool SetReadOnly(const char* path, bool readOnly);
 // Opens path for binary reading through the C library (for libraries that read a FILE*); on
 // Windows by its 16-bit name. Null on failure.
 std::FILE* OpenStdioFile(const char* path);
+// The time of the last change to the file's contents (or a folder's), in nanoseconds since
+// 1970-01-01 UTC.
+bool GetWriteTime(const char* path, int64_t* nanoseconds);
+// Creates one folder, readable and writable as the process's file mode mask allows; false when
+// it cannot be made, also when something of that name exists (kFileExists).
+bool CreateFolder(const char* path);
+// The system's folder for temporary files: $TMPDIR when it is set, otherwise /tmp.
+std::string TemporaryFolder();
 
 // The process's current folder; empty on failure.
 std::string CurrentFolder();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/file.h"
@@ -85,6 +86,10 @@ void CloseFile(FileHandle file) {
   if (file != kNoFile) close(static_cast<int>(file));
 }
 
+FileHandle StandardInput() {
+  return STDIN_FILENO;
+}
+
 int64_t ReadFileBytes(FileHandle file, void* buffer, int64_t bytes) {
   int64_t done = 0;
   while (done < bytes) {
@@ -131,6 +136,77 @@ bool FlushFile(FileHandle file) {
   return fsync(static_cast<int>(file)) == 0;
 }
 
+bool FlushPath(const char* path) {
+  int fd;
+  do {
+    fd = open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  bool flushed = fsync(fd) == 0;
+  close(fd);
+  return flushed;
+}
+
+bool IsRegularFile(FileHandle file) {
+  struct stat info;
+  return fstat(static_cast<int>(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsRegularFilePath(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+namespace {
+
+// Sets an open-file-description lock on the whole file: it belongs to the open, not to the
+// process, so it holds between threads too and no other close of the file drops it.
+bool LockWhole(int fd, short type, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  int result;
+  do {
+    result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+FileHandle MarkBeingWritten(const char* path, FileHandle file) {
+  // A handle of its own, for reading only (which any creator of the file has): the sharing
+  // lock of the writer's handle stays the writer's, and the mark outlives that handle.
+  int mark = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (mark < 0) return kNoFile;
+  // A file system without such locks leaves the file unmarked.
+  LockWhole(mark, F_RDLCK, true);
+  struct stat own, marked, named;
+  if (fstat(static_cast<int>(file), &own) != 0 || fstat(mark, &marked) != 0 ||
+      stat(path, &named) != 0 || !SameFile(own, marked) || !SameFile(own, named)) {
+    // Taken for abandoned and removed in the moment before the mark.
+    CloseKeepingError(mark, ENOENT);
+    return kNoFile;
+  }
+  return mark;
+}
+
+bool RemoveIfAbandoned(const char* path) {
+  int fd = open(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat opened, named;
+  // A writer's mark keeps this lock out; while it is held, no writer can mark the file.
+  bool removed = LockWhole(fd, F_WRLCK, false) && fstat(fd, &opened) == 0 &&
+                 S_ISREG(opened.st_mode) && lstat(path, &named) == 0 && SameFile(opened, named) &&
+                 unlink(path) == 0;
+  close(fd);
+  return removed;
+}
+
 bool DeletePath(const char* path) {
   return unlink(path) == 0;
 }
@@ -163,6 +239,22 @@ bool SetReadOnly(const char* path, bool readOnly) {
 
 std::FILE* OpenStdioFile(const char* path) {
   return std::fopen(path, "rb");
+}
+
+bool GetWriteTime(const char* path, int64_t* nanoseconds) {
+  struct stat info;
+  if (stat(path, &info) != 0) return false;
+  *nanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return true;
+}
+
+bool CreateFolder(const char* path) {
+  return mkdir(path, 0777) == 0;
+}
+
+std::string TemporaryFolder() {
+  const char* folder = getenv("TMPDIR");
+  return folder != nullptr && folder[0] == '/' ? std::string(folder) : std::string("/tmp");
 }
 
 std::string CurrentFolder() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/file_time_win32.h"
 #include "platform/wide_text_win32.h"
 
 namespace platform {
@@ -29,6 +30,41 @@ DWORD Disposition(Creation creation) {
 // One call moves at most this many bytes.
 constexpr int64_t kPiece = 1 << 30;
 
+// Closes a handle and leaves the last error as it was before.
+void CloseKeepingError(HANDLE handle) {
+  const DWORD error = ::GetLastError();
+  CloseHandle(handle);
+  ::SetLastError(error);
+}
+
+// Whether two open handles reach the same file.
+bool SameOpenFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x, y;
+  return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// The mark of a file being written: a lock on one byte far beyond any end a file reaches, so
+// that it never stands in the way of reading or writing the file itself (Windows locks are
+// binding on every handle). Writers hold it shared; a remover takes it alone or not at all.
+constexpr DWORD kMarkOffsetHigh = 0x7FFFFFFF;
+constexpr DWORD kMarkOffsetLow = 0;
+
+bool LockMark(HANDLE file, bool alone) {
+  OVERLAPPED at{};
+  at.Offset = kMarkOffsetLow;
+  at.OffsetHigh = kMarkOffsetHigh;
+  const DWORD flags = alone ? LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY : 0;
+  return LockFileEx(file, flags, 0, 1, 0, &at) != 0;
+}
+
+// A second handle on a file that shares everything with the other handles there are.
+HANDLE OpenSharing(const std::wstring& path, DWORD access) {
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 }  // namespace
 
 FileHandle OpenFileHandle(const char* path, const OpenRequest& request) {
@@ -47,6 +83,10 @@ FileHandle OpenFileHandle(const char* path, const OpenRequest& request) {
 
 void CloseFile(FileHandle file) {
   if (file != kNoFile) CloseHandle(Native(file));
+}
+
+FileHandle StandardInput() {
+  return reinterpret_cast<FileHandle>(GetStdHandle(STD_INPUT_HANDLE));
 }
 
 int64_t ReadFileBytes(FileHandle file, void* buffer, int64_t bytes) {
@@ -101,6 +141,75 @@ bool FlushFile(FileHandle file) {
   return FlushFileBuffers(Native(file)) != 0;
 }
 
+bool FlushPath(const char* path) {
+  const std::wstring name = WideText(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  // A folder's entries need no flush of their own: RenameOver moves with write-through.
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = FlushFileBuffers(file) != 0;
+  CloseKeepingError(file);
+  return flushed;
+}
+
+bool IsRegularFile(FileHandle file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileType(Native(file)) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(Native(file), &info) &&
+         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsRegularFilePath(const char* path) {
+  const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_DEVICE);
+}
+
+FileHandle MarkBeingWritten(const char* path, FileHandle file) {
+  const std::wstring name = WideText(path);
+  // A handle of its own, for reading only: the mark outlives the writer's handle.
+  HANDLE mark = OpenSharing(name, GENERIC_READ);
+  if (mark == INVALID_HANDLE_VALUE) {
+    // A file that is being deleted cannot be opened: it was taken for abandoned meanwhile.
+    if (::GetLastError() == ERROR_ACCESS_DENIED) ::SetLastError(ERROR_FILE_NOT_FOUND);
+    return kNoFile;
+  }
+  // A file system without such locks leaves the file unmarked.
+  LockMark(mark, false);
+  // The name must still reach the writer's file once the mark is held.
+  HANDLE named = OpenSharing(name, FILE_READ_ATTRIBUTES);
+  const bool same = named != INVALID_HANDLE_VALUE && SameOpenFile(mark, Native(file)) &&
+                    SameOpenFile(named, Native(file));
+  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+  if (!same) {
+    CloseHandle(mark);
+    ::SetLastError(ERROR_FILE_NOT_FOUND);
+    return kNoFile;
+  }
+  return reinterpret_cast<FileHandle>(mark);
+}
+
+bool RemoveIfAbandoned(const char* path) {
+  HANDLE file = OpenSharing(WideText(path), GENERIC_READ | DELETE);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  // A writer's mark keeps this lock out; while it is held, no writer can mark the file.
+  bool removed = LockMark(file, true) && GetFileInformationByHandle(file, &info) &&
+                 !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  if (removed) {
+    // Deleted through the open handle, so that it is this file that goes.
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                         sizeof disposition) != 0;
+  }
+  CloseHandle(file);
+  return removed;
+}
+
 bool DeletePath(const char* path) {
   return DeleteFileW(WideText(path).c_str()) != 0;
 }
@@ -146,6 +255,27 @@ bool SetReadOnly(const char* path, bool readOnly) {
 
 std::FILE* OpenStdioFile(const char* path) {
   return _wfopen(WideText(path).c_str(), L"rb");
+}
+
+bool GetWriteTime(const char* path, int64_t* nanoseconds) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WideText(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  *nanoseconds = NanosecondsOf(data.ftLastWriteTime);
+  return true;
+}
+
+bool CreateFolder(const char* path) {
+  return CreateDirectoryW(WideText(path).c_str(), nullptr) != 0;
+}
+
+std::string TemporaryFolder() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return std::string(".");
+  std::wstring text(folder, length);
+  // Without its closing backslash, unless it is a root such as C:\.
+  if (text.size() > 3 && text.back() == L'\\') text.pop_back();
+  return NarrowText(text);
 }
 
 std::string CurrentFolder() {

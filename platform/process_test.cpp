@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "tests/temp_dir.h"
@@ -68,18 +71,25 @@ TEST(PartialOutputFile, ForgottenFilesAreLeftAloneAndSlotsAreReused) {
   ScopedTempDir dir;
   std::string done = dir.Write("done.mp3", "finished");
   std::string partial = dir.Write("partial.mp3", "half");
-  // Every slot taken and given back twice over: a leak would run out of slots.
-  for (int round = 0; round < 2 * kPartialOutputSlots; ++round) {
+  const int before = PartialOutputFileCount();
+  // Taken and given back many times: a leak would show in the count.
+  for (int round = 0; round < 100; ++round) {
     PartialOutputFile held(done.c_str());
   }
-  int slots[kPartialOutputSlots];
+  EXPECT_EQ(PartialOutputFileCount(), before);
+  // Far more files at once than one worker per core writes: every one is registered.
+  std::vector<int> slots(300);
   for (int& slot : slots) ASSERT_GE(slot = AddPartialOutputFile(done.c_str()), 0);
-  EXPECT_EQ(AddPartialOutputFile(partial.c_str()), -1);  // all taken
-  for (int slot : slots) RemovePartialOutputSlot(slot);
+  EXPECT_EQ(PartialOutputFileCount(), before + 300);
   {
     PartialOutputFile held(partial.c_str());
+    for (int slot : slots) RemovePartialOutputSlot(slot);
+    // A registration handed on stays registered.
+    PartialOutputFile moved(std::move(held));
+    EXPECT_EQ(PartialOutputFileCount(), before + 1);
     RemovePartialOutputFiles();
   }
+  EXPECT_EQ(PartialOutputFileCount(), before);
   EXPECT_TRUE(std::filesystem::exists(done));
   EXPECT_FALSE(std::filesystem::exists(partial));
 }

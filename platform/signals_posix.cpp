@@ -38,7 +38,7 @@ void OnStopSignal(int signal) {
   }
   // A second signal: the program did not stop in time, so end it the signal's way, leaving
   // no partial output behind. The signal is blocked in its handler and arrives on return.
-  RemovePartialOutputFiles();
+  RemovePartialOutputFilesAtEnd();
   RestoreConsoleMode();
   if (!SetDefaultAction(signal) || raise(signal) != 0) _exit(128 + signal);
 }

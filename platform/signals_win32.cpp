@@ -25,7 +25,7 @@ BOOL WINAPI OnControl(DWORD event) {
     case CTRL_BREAK_EVENT:
       if (stopRequested.exchange(1) == 0) return TRUE;
       // A second request: the program did not stop in time.
-      RemovePartialOutputFiles();
+      RemovePartialOutputFilesAtEnd();
       RestoreConsoleMode();
       ExitProcess(kControlCExit);
     case CTRL_CLOSE_EVENT:
@@ -33,7 +33,7 @@ BOOL WINAPI OnControl(DWORD event) {
     case CTRL_SHUTDOWN_EVENT:
       stopRequested = 1;
       Sleep(kCloseWait);
-      RemovePartialOutputFiles();
+      RemovePartialOutputFilesAtEnd();
       return FALSE;
     default:
       return FALSE;

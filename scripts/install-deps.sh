@@ -6,7 +6,9 @@
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config ccache                   # the build
           libmp3lame-dev libflac-dev libflac++-dev libtag1-dev          # the runtime libraries
+          nlohmann-json3-dev                                            # korven-analyze --json
           googletest libgtest-dev libgmock-dev libmpg123-dev flac       # the tests
+          slurmctld slurmd slurm-client munge python3-yaml              # the cluster tests
           dpkg-dev groff-base                                           # the package and the manual
           clang libclang-rt-dev                                         # the fuzz build
           lame mpg123 mp3val python3 time)                              # benchmarks and samples

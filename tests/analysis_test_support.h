@@ -11,6 +11,11 @@
 
 namespace analysis_test {
 
+// A number as decimal text, for expected offsets and counts.
+inline std::string Text(int64_t value) {
+  return std::to_string(value);
+}
+
 // UTF-16 text as UTF-8.
 inline std::string Utf8(const String& text) {
   String utf8;

@@ -2,8 +2,13 @@
 
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
+#include <taglib/tpropertymap.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -76,7 +81,29 @@ bool Encode(FLAC__StreamEncoder* encoder, const FlacShape& shape) {
   return FLAC__stream_encoder_finish(encoder);
 }
 
-FLAC__StreamEncoder* NewEncoder(const FlacShape& shape, FLAC__StreamMetadata** comments) {
+// The metadata blocks an encoder writes, owned until the encoder is done with them.
+struct Metadata {
+  std::vector<FLAC__StreamMetadata*> blocks;
+  ~Metadata() {
+    for (FLAC__StreamMetadata* block : blocks) FLAC__metadata_object_delete(block);
+  }
+};
+
+FLAC__StreamMetadata* PictureBlock(const FlacPicture& picture) {
+  FLAC__StreamMetadata* block = FLAC__metadata_object_new(FLAC__METADATA_TYPE_PICTURE);
+  block->data.picture.type = static_cast<FLAC__StreamMetadata_Picture_Type>(picture.type);
+  std::string mimeType = picture.mimeType;
+  std::string description = picture.description;
+  std::string data = picture.data;
+  FLAC__metadata_object_picture_set_mime_type(block, mimeType.data(), /*copy=*/true);
+  FLAC__metadata_object_picture_set_description(
+      block, reinterpret_cast<FLAC__byte*>(description.data()), /*copy=*/true);
+  FLAC__metadata_object_picture_set_data(block, reinterpret_cast<FLAC__byte*>(data.data()),
+                                         static_cast<FLAC__uint32>(data.size()), /*copy=*/true);
+  return block;
+}
+
+FLAC__StreamEncoder* NewEncoder(const FlacShape& shape, Metadata& metadata) {
   FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
   FLAC__stream_encoder_set_channels(encoder, shape.channels);
   FLAC__stream_encoder_set_sample_rate(encoder, shape.sampleRate);
@@ -84,18 +111,84 @@ FLAC__StreamEncoder* NewEncoder(const FlacShape& shape, FLAC__StreamMetadata** c
   FLAC__stream_encoder_set_streamable_subset(encoder, false);
   FLAC__stream_encoder_set_compression_level(encoder, 0);
   FLAC__stream_encoder_set_total_samples_estimate(encoder, shape.frames);
-  *comments = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
+  FLAC__StreamMetadata* comments = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
+  metadata.blocks.push_back(comments);
   for (const auto& [name, value] : shape.comments) {
     FLAC__StreamMetadata_VorbisComment_Entry entry;
     FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, name.c_str(),
                                                                    value.c_str());
-    FLAC__metadata_object_vorbiscomment_append_comment(*comments, entry, /*copy=*/false);
+    FLAC__metadata_object_vorbiscomment_append_comment(comments, entry, /*copy=*/false);
   }
-  FLAC__stream_encoder_set_metadata(encoder, comments, 1);
+  for (const FlacPicture& picture : shape.pictures)
+    metadata.blocks.push_back(PictureBlock(picture));
+  FLAC__stream_encoder_set_metadata(encoder, metadata.blocks.data(),
+                                    static_cast<uint32_t>(metadata.blocks.size()));
   return encoder;
 }
 
 }  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& LibraryComments() {
+  static const std::vector<std::pair<std::string, std::string>> comments = {
+      {"TITLE", "Café ☕ l'été"},
+      {"ARTIST", "First Artist"},
+      {"ARTIST", "Second Artist"},
+      {"ALBUM", "The Album"},
+      {"ALBUMARTIST", "Various Artists"},
+      {"TRACKNUMBER", "3"},
+      {"TRACKTOTAL", "12"},
+      {"DISCNUMBER", "1"},
+      {"DISCTOTAL", "2"},
+      {"DATE", "1987-07-21"},
+      {"GENRE", "Jazz"},
+      {"GENRE", "Fusion"},
+      {"COMPOSER", "Écrivain Ω"},
+      {"COMMENT", "A comment"},
+      {"REPLAYGAIN_TRACK_GAIN", "-6.50 dB"},
+      {"REPLAYGAIN_TRACK_PEAK", "0.988525"},
+      {"REPLAYGAIN_ALBUM_GAIN", "-7.10 dB"},
+      {"REPLAYGAIN_ALBUM_PEAK", "0.999969"},
+      {"REPLAYGAIN_REFERENCE_LOUDNESS", "89.0 dB"},
+      {"MUSICBRAINZ_ALBUMID", "a8e9c3a4-0000-4000-8000-000000000001"},
+      {"MUSICBRAINZ_ARTISTID", "a8e9c3a4-0000-4000-8000-000000000002"},
+      {"MUSICBRAINZ_TRACKID", "a8e9c3a4-0000-4000-8000-000000000003"},
+      {"ISRC", "USRC17607839"},
+      {"LABEL", "The Label"},
+      {"BPM", "120"},
+      {"MOOD", "Calm"},
+      {"ALBUMSORT", "Album, The"},
+      {"MYFIELD", "free text"},
+  };
+  return comments;
+}
+
+const std::map<std::string, std::vector<std::string>>& LibraryFieldsInMp3() {
+  static const std::map<std::string, std::vector<std::string>> fields = [] {
+    std::map<std::string, std::vector<std::string>> map;
+    for (const auto& [name, value] : LibraryComments()) map[name].push_back(value);
+    // Totals join their numbers.
+    map["TRACKNUMBER"] = {"3/12"};
+    map["DISCNUMBER"] = {"1/2"};
+    map.erase("TRACKTOTAL");
+    map.erase("DISCTOTAL");
+    return map;
+  }();
+  return fields;
+}
+
+const std::vector<FlacPicture>& LibraryPictures() {
+  static const std::vector<FlacPicture> pictures = {
+      {.type = 3,
+       .mimeType = "image/png",
+       .description = "",
+       .data = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, 'f')},
+      {.type = 4,
+       .mimeType = "image/jpeg",
+       .description = "Rückseite ✓",
+       .data = "\xFF\xD8\xFF\xE0" + std::string(70000, 'b')},
+  };
+  return pictures;
+}
 
 int32_t ShapeSample(const FlacShape& shape, int channel, int64_t index) {
   if (shape.sample) return shape.sample(channel, index);
@@ -105,8 +198,8 @@ int32_t ShapeSample(const FlacShape& shape, int channel, int64_t index) {
 }
 
 std::string FlacBytes(const FlacShape& shape) {
-  FLAC__StreamMetadata* comments = nullptr;
-  FLAC__StreamEncoder* encoder = NewEncoder(shape, &comments);
+  Metadata metadata;
+  FLAC__StreamEncoder* encoder = NewEncoder(shape, metadata);
   MemoryOutput out;
   FLAC__StreamEncoderInitStatus status =
       shape.ogg
@@ -115,10 +208,9 @@ std::string FlacBytes(const FlacShape& shape) {
           : FLAC__stream_encoder_init_stream(encoder, WriteOut, SeekOut, TellOut, nullptr, &out);
   bool ok = status == FLAC__STREAM_ENCODER_INIT_STATUS_OK && Encode(encoder, shape);
   FLAC__stream_encoder_delete(encoder);
-  FLAC__metadata_object_delete(comments);
   if (!ok) std::abort();
   return shape.commentBlock ? out.bytes
-                           : WithoutBlocks(out.bytes, FLAC__METADATA_TYPE_VORBIS_COMMENT);
+                            : WithoutBlocks(out.bytes, FLAC__METADATA_TYPE_VORBIS_COMMENT);
 }
 
 std::string WithStatedTotal(std::string flac, uint64_t total) {
@@ -145,15 +237,14 @@ std::string LongFlacPath() {
   shape.sample = [&period](int channel, int64_t index) {
     return period[(index + 25 * channel) % 100];
   };
-  FLAC__StreamMetadata* comments = nullptr;
-  FLAC__StreamEncoder* encoder = NewEncoder(shape, &comments);
+  Metadata metadata;
+  FLAC__StreamEncoder* encoder = NewEncoder(shape, metadata);
   // Made under a name of its own and renamed, so tests running at once never see half a file.
   std::string temporary = (folder / ("long-" + std::to_string(getpid()) + ".tmp")).string();
   bool ok = FLAC__stream_encoder_init_file(encoder, temporary.c_str(), nullptr, nullptr) ==
                 FLAC__STREAM_ENCODER_INIT_STATUS_OK &&
             Encode(encoder, shape);
   FLAC__stream_encoder_delete(encoder);
-  FLAC__metadata_object_delete(comments);
   if (!ok) std::abort();
   fs::rename(temporary, path);
   return path.string();
@@ -180,4 +271,39 @@ void PrintTo(const BasicTagValues& v, std::ostream* out) {
   *out << (v.present ? "" : "(no file) ") << "album \"" << v.album << "\", artist \"" << v.artist
        << "\", comment \"" << v.comment << "\", genre \"" << v.genre << "\", title \"" << v.title
        << "\", track " << v.track << ", year " << v.year;
+}
+
+Id3v2Contents ReadId3v2(const std::string& path) {
+  Id3v2Contents contents;
+  TagLib::MPEG::File file(path.c_str());
+  TagLib::ID3v2::Tag* tag = file.isValid() && file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
+  if (tag == nullptr) return contents;
+  contents.version = static_cast<int>(tag->header()->majorVersion());
+  for (const auto& [key, values] : tag->properties()) {
+    std::vector<std::string>& field = contents.fields[key.to8Bit(true)];
+    for (const TagLib::String& value : values) field.push_back(value.to8Bit(true));
+  }
+  for (const TagLib::ID3v2::Frame* frame : tag->frameList()) {
+    contents.frameIds.emplace_back(frame->frameID().data(), frame->frameID().size());
+    if (auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame)) {
+      contents.pictures.push_back(
+          {static_cast<int>(picture->type()), picture->mimeType().to8Bit(true),
+           picture->description().to8Bit(true),
+           std::string(picture->picture().data(), picture->picture().size())});
+    }
+  }
+  return contents;
+}
+
+std::vector<Id3v2Picture> Id3v2Pictures(const std::vector<FlacPicture>& pictures) {
+  std::vector<Id3v2Picture> out;
+  for (const FlacPicture& p : pictures) out.push_back({p.type, p.mimeType, p.description, p.data});
+  return out;
+}
+
+std::vector<std::string> ReadId3v1(const std::string& path) {
+  TagLib::MPEG::File file(path.c_str());
+  if (!file.isValid() || !file.hasID3v1Tag()) return {"", "", ""};
+  TagLib::ID3v1::Tag* tag = file.ID3v1Tag();
+  return {tag->title().to8Bit(true), tag->artist().to8Bit(true), std::to_string(tag->year())};
 }

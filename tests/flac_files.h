@@ -4,10 +4,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+// A picture block of a FLAC file.
+struct FlacPicture {
+  int type = 3;  // 3: front cover, 4: back cover
+  std::string mimeType = "image/png";
+  std::string description = {};  // UTF-8
+  std::string data = {};
+};
 
 struct FlacShape {
   int channels = 2;
@@ -19,11 +28,21 @@ struct FlacShape {
   std::function<int32_t(int channel, int64_t index)> sample = nullptr;
   // Vorbis comments as name and UTF-8 value ("TITLE", "Café").
   std::vector<std::pair<std::string, std::string>> comments = {};
+  // Picture blocks, in this order after the comment block.
+  std::vector<FlacPicture> pictures = {};
   // False: the file has no comment block at all.
   bool commentBlock = true;
   // True: the stream in an Ogg container (Ogg FLAC).
   bool ogg = false;
 };
+
+// A collector's FLAC comments: every kind of field (several values of one field, track and disc
+// totals, a full date, ReplayGain and MusicBrainz fields, one of our own), in a made-up order.
+const std::vector<std::pair<std::string, std::string>>& LibraryComments();
+// The same fields as TagLib's property interface reads them from the MP3 made from them.
+const std::map<std::string, std::vector<std::string>>& LibraryFieldsInMp3();
+// Two pictures: a front cover without description and a back cover with one.
+const std::vector<FlacPicture>& LibraryPictures();
 
 // The bytes of a complete FLAC file; the stream information states the number of samples.
 std::string FlacBytes(const FlacShape& shape);
@@ -48,3 +67,23 @@ struct BasicTagValues {
 BasicTagValues ReadBasicTags(const std::string& path);
 // For test failures: the values as one line.
 void PrintTo(const BasicTagValues& values, std::ostream* out);
+// An attached picture of an MP3 file's ID3v2 tag.
+struct Id3v2Picture {
+  int type = 0;
+  std::string mimeType = {}, description = {}, data = {};
+
+  bool operator==(const Id3v2Picture&) const = default;
+};
+// What the ID3v2 tag of an MP3 file holds as TagLib reads it (a 2.3 tag's frames are shown as
+// TagLib upgrades them on reading); version 0 when the file has none.
+struct Id3v2Contents {
+  int version = 0;
+  std::map<std::string, std::vector<std::string>> fields = {};  // TagLib's property map
+  std::vector<Id3v2Picture> pictures = {};
+  std::vector<std::string> frameIds = {};  // in the tag's order
+};
+Id3v2Contents ReadId3v2(const std::string& path);
+// The attached pictures that FLAC picture blocks should become.
+std::vector<Id3v2Picture> Id3v2Pictures(const std::vector<FlacPicture>& pictures);
+// The title, artist and year of the file's ID3v1 tag; all empty when it has none.
+std::vector<std::string> ReadId3v1(const std::string& path);

@@ -1,4 +1,4 @@
-// The inputs kept from findings of the parser fuzz targets (tests/fuzz_regressions/NAME): each
+// The inputs kept from findings of the fuzz targets (tests/fuzz_regressions/NAME): each
 // goes through the same calls and checks as in its target, in a child process of its own
 // (the command line's errors end the process), which must end normally, with the codes the
 // program itself uses.
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "fuzz/parser_inputs.h"
+#include "tests/analysis_test_support.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -42,6 +43,13 @@ TEST(FuzzRegressions, ParserInputsAreHandledCleanly) {
     const char* target;
     Check check;
   } targets[] = {
+      {"analyze_file",
+       [](const uint8_t* data, size_t size) {
+         bool scanned = false;
+         const std::string report = analysis_test::Report(
+             std::string(reinterpret_cast<const char*>(data), size), &scanned);
+         return scanned && report.find("              Duration: ") != std::string::npos;
+       }},
       {"wave_source", parser_inputs::WaveSourceHolds},
       {"flac_to_wav",
        [&](const uint8_t* data, size_t size) {

@@ -18,7 +18,7 @@ std::string Field(const std::string& text, size_t size, char pad = '\0') {
 
 }  // namespace
 
-std::string EncodeMp3(const Mp3Spec& spec) {
+std::string EncodeMp3(const Mp3Shape& spec) {
   BE_CONFIG config = engine_test::DefaultConfig(spec.sampleRate);
   auto& c = config.format.LHV1;
   c.nMode = spec.mode;

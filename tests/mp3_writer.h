@@ -8,12 +8,12 @@
 
 #include "tests/wav_writer.h"  // Le16, Le32
 
-// Channel modes of Mp3Spec (the engine's own codes).
+// Channel modes of Mp3Shape (the engine's own codes).
 constexpr int32_t kStereoMode = 0;
 constexpr int32_t kJointStereoMode = 1;
 constexpr int32_t kMonoMode = 3;
 
-struct Mp3Spec {
+struct Mp3Shape {
   uint32_t sampleRate = 44100;
   int32_t mode = kJointStereoMode;
   uint32_t kbps = 128;
@@ -25,7 +25,7 @@ struct Mp3Spec {
 };
 
 // The bytes of an MP3 file encoded through the engine library (a tone, or tone and noise).
-std::string EncodeMp3(const Mp3Spec& spec);
+std::string EncodeMp3(const Mp3Shape& spec);
 
 // One frame of an MP3 file, found by the engine tests' own frame walker.
 struct Mp3Frame {

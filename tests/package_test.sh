@@ -74,7 +74,7 @@ for name in korven korven-analyze; do
 done
 page="$root/doc/korven.1"
 # Every switch of the usage text has its own entry.
-"$work/prefix/bin/korven" --help | tr -d '\r' | sed -n 's|^/\([a-z?]*\) .*|\1|p' >"$work/switches"
+"$work/prefix/bin/korven" --help | tr -d '\r' | sed -n 's|^/\([a-z0-9?]*\) .*|\1|p' >"$work/switches"
 [ -s "$work/switches" ] || fail "no switches in the usage text"
 while read -r name; do
   grep -qE "^\.B[IR]? /$(printf '%s' "$name" | sed 's/?/\\?/')" "$page" ||

@@ -1,0 +1,65 @@
+// The bytes of a file as the analysis reads them: through one bounded window that is refilled
+// where the reader needs it, so that a file of any size is read in a fixed amount of memory.
+// The bytes come from an open file (ordinary reads at an offset) or from memory.
+#pragma once
+
+#include <cstdint>
+
+#include "core/string.h"
+#include "files/disk_file.h"
+
+class FileWindow {
+ public:
+  // Window bytes unless a single request asks for more.
+  static constexpr int32_t kDefaultWindow = 1 << 20;
+
+  // Results beyond the FileError codes (files/file_error.h).
+  static constexpr int32_t kNotRegular = 100;  // a folder, FIFO, socket or device
+  static constexpr int32_t kChanged = 101;     // the file changed while it was read
+  static constexpr int32_t kReadFailed = 102;  // the system failed a read
+  // The message of a FileError code or of one of the codes above.
+  static const char* Message(int32_t result);
+
+  explicit FileWindow(int32_t windowBytes = kDefaultWindow);
+  ~FileWindow();
+  FileWindow(const FileWindow&) = delete;
+  FileWindow& operator=(const FileWindow&) = delete;
+
+  // Opens the file at path for reading; a FileError code, or kNotRegular: anything that is
+  // not a regular file is refused without being read (a FIFO would block, a device never end).
+  int32_t open(const String& path);
+  // Reads size bytes at data instead of a file; they must outlive the window.
+  void openMemory(const char* data, int64_t size);
+
+  int64_t size() const { return size_; }
+  // The n bytes at offset, valid until the next call; null when they are not all inside the
+  // file, or when the file could not be read there (failed() then tells).
+  const uint8_t* bytesAt(int64_t offset, int32_t n);
+  // Copies n bytes at offset to out; false, out untouched, as bytesAt.
+  bool readAt(void* out, int32_t n, int64_t offset);
+  // The offset of the first byte value at or after from; -1 when there is none.
+  int64_t find(uint8_t value, int64_t from);
+
+  // True once a read failed or came up short of the size the file had at open, and once the
+  // file's size or modification time differ from those at open (checked by unchanged()).
+  bool failed() const { return result_ != 0; }
+  // 0, or why reading failed: kChanged, kReadFailed.
+  int32_t result() const { return result_; }
+  // Asks the system again whether the file is as it was at open; false marks the read failed.
+  bool unchanged();
+
+ private:
+  // Makes the window hold [offset, offset + n); false on a short or failed read.
+  bool load(int64_t offset, int32_t n);
+
+  DiskFile file_;
+  const char* memory_ = nullptr;
+  int64_t size_ = 0;
+  int64_t modifiedNanos_ = 0;
+  int32_t result_ = 0;
+  int32_t capacity_;
+  uint8_t* buffer_ = nullptr;
+  int32_t allocated_ = 0;
+  int64_t start_ = 0;   // file offset of buffer_[0]
+  int32_t filled_ = 0;  // bytes of the window that hold file bytes
+};

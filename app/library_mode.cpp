@@ -1,0 +1,87 @@
+#include "app/library_mode.h"
+
+#include <atomic>
+#include <thread>
+
+#include "app/console.h"
+#include "encoder/encoder_engine.h"
+#include "files/file_ops.h"
+#include "files/path.h"
+#include "files/source_list.h"
+
+String TargetFolderOf(const String& target) {
+  if (target.IsEmpty()) return String();
+  String folder = target;
+  MakeAbsolute(folder, CurrentFolder());
+  const char16_t separator = SeparatorOf(kNativePathStyle);
+  if (!folder.EndsWithW(&separator, 1) && !FolderExists(folder)) return String();
+  NormalizeDots(folder);
+  // One final separator goes, unless it is the root.
+  if (folder.CountW() > 1) folder.RemoveLastCharW(separator);
+  return folder;
+}
+
+String MirroredTargetPath(const String& sourcePath, const String& searchFolder,
+                          const String& targetFolder) {
+  String below = RelativeSourcePath(sourcePath, searchFolder);
+  ChangeExtension(below, u"mp3");
+  return JoinPathW(targetFolder, below);
+}
+
+bool MakeTargetFolders(const String& sourcePath, const String& targetPath) {
+  if (CreateFolders(ParentFolder(targetPath))) return true;
+  WriteLineW(sourcePath.TextW());
+  PrintA("Failed, code %d: %s\r\n", static_cast<int>(EncodeError::kCreateTarget),
+         EncoderEngine::ErrorName(EncodeError::kCreateTarget));
+  return false;
+}
+
+bool IsUpToDate(const String& sourcePath, const String& targetPath) {
+  int64_t sourceTime = 0, targetTime = 0;
+  return FileWriteTime(targetPath, targetTime) && FileWriteTime(sourcePath, sourceTime) &&
+         targetTime >= sourceTime;
+}
+
+void AppendPassedOver(String& text, const String& sourcePath) {
+  text.AppendListW(u"Passed over, its MP3 is up to date: ", sourcePath.TextW(), u"\r\n");
+}
+
+int32_t BatchSummary::NotePassedOver(int32_t threads,
+                                     const std::function<bool(int32_t)>& upToDate) {
+  const int32_t count = static_cast<int32_t>(outcomes_.size());
+  std::atomic<int32_t> passed{0};
+  // Each thread takes every threads-th file; the checks are a few system calls each.
+  auto check = [&](int32_t first, int32_t step) {
+    for (int32_t i = first; i < count; i += step) {
+      if (!upToDate(i)) continue;
+      outcomes_[i] = FileOutcome::kPassedOver;
+      passed.fetch_add(1, std::memory_order_relaxed);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int32_t t = 1; t < threads && t < count; ++t) helpers.emplace_back(check, t, threads);
+  check(0, helpers.empty() ? 1 : threads);
+  for (std::thread& helper : helpers) helper.join();
+  return passed.load();
+}
+
+bool BatchSummary::AnyFailed() const {
+  for (FileOutcome outcome : outcomes_)
+    if (outcome == FileOutcome::kFailed) return true;
+  return false;
+}
+
+void BatchSummary::Print(const Vector<String>& paths) const {
+  int converted = 0, passedOver = 0, failed = 0;
+  for (FileOutcome outcome : outcomes_) {
+    converted += outcome == FileOutcome::kConverted;
+    passedOver += outcome == FileOutcome::kPassedOver;
+    failed += outcome == FileOutcome::kFailed;
+  }
+  PrintA("\r\nSummary: %d converted, %d passed over, %d failed\r\n", converted, passedOver, failed);
+  size_t file = 0;
+  for (const String& path : paths) {
+    if (file < outcomes_.size() && outcomes_[file++] == FileOutcome::kFailed)
+      WriteListW(u"Failed: ", path.TextW(), u"\r\n", nullptr);
+  }
+}
