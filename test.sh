@@ -6,8 +6,9 @@
 # layering check, runs the Slurm array script on a one-node cluster and checks the Kubernetes
 # manifest, and last builds the Debian package without the tests and checks it, its staged
 # install and the manual page. Each test binary runs as two shards side by side, one per core.
-# Beside all that, at the lowest priority, it cross-builds the Windows programs and their zip,
-# and at the end checks them under Wine against the Linux build.
+# Beside all that, at the lowest priority, it cross-builds the Windows programs, their tests
+# and their zip, and at the end checks them under Wine against the Linux build and runs the
+# Windows unit tests there.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh windows
@@ -69,6 +70,11 @@ echo "== windows build"
 if wait "$windows_job"; then
   echo "== windows tests"
   tests/windows_test.sh build/release/bin build/windows/bin build/windows/korven-*.zip || status=1
+  # The unit tests under Wine, in the prefix windows_test.sh made; the tests that cannot hold
+  # there skip themselves and say why.
+  wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+  WINEDEBUG=-all WINEPREFIX="$PWD/build/wine" \
+    run_shards "$wine" build/windows/bin/korven_tests.exe --gtest_brief=1 || status=1
 else
   cat "$windows_log" >&2
   status=1

@@ -341,7 +341,7 @@ TEST(AnalysisReport, FileLineSizeLineAndReadFailures) {
   const std::string mp3 = EncodeMp3({});
   const String path = PathFromUtf8(dir.Write("a.mp3", mp3).c_str());
   const String missing = PathFromUtf8(dir.File("missing.mp3").c_str());
-  const String folder = PathFromUtf8(dir.path().c_str());
+  const String folder = PathFromUtf8(dir.path().string().c_str());
   const std::string fileLine = "                  File: ";
   auto analyze = [](const String& p, uint32_t flags, bool* result) {
     MemoryStream sink;

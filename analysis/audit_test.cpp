@@ -15,6 +15,7 @@
 #include "analysis/audit.h"
 #include "analysis/file_window.h"
 #include "tests/analysis_test_support.h"
+#include "tests/system_helpers.h"
 
 using namespace analysis_test;
 
@@ -177,13 +178,15 @@ TEST(AnalysisMends, ChangedAndSpecialFilesAreNotRead) {
   EXPECT_EQ(window.bytesAt(500, 4), nullptr);
   EXPECT_EQ(window.result(), FileWindow::kChanged);
 
-  ASSERT_EQ(mkfifo(dir.File("fifo.mp3").c_str(), 0600), 0);
+#if !defined(_WIN32)  // no FIFOs or devices by path on Windows
+  ASSERT_TRUE(MakeFifo(dir.File("fifo.mp3")));
   Mp3Analysis analysis;
   for (const std::string& special : {dir.File("fifo.mp3"), std::string("/dev/zero")}) {
     SCOPED_TRACE(special);
     EXPECT_FALSE(analysis.scanFile(PathFromUtf8(special.c_str())));
     EXPECT_EQ(analysis.readResult, FileWindow::kNotRegular);
   }
+#endif
 }
 
 // A sparse file past 2 GiB: frames at its start and its end, tag offsets above 32 bits.

@@ -13,12 +13,13 @@
 
 #include "tests/analysis_test_support.h"
 #include "tests/korven_process.h"
+#include "tests/system_helpers.h"
 
 using namespace analysis_test;
 
 namespace {
 
-KorvenResult RunAnalyze(const std::vector<std::string>& args, const std::string& cwd) {
+KorvenResult RunAnalyze(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
   KorvenProcess process(args, KorvenProcess::Mode::kPipes, cwd,
                         std::string(KORVEN_BIN_DIR) + "/korven-analyze");
   process.CloseInput();
@@ -50,6 +51,8 @@ TEST(KorvenAnalyze, PrintsTheTargetReportOfEachFileInOrder) {
 }
 
 TEST(KorvenAnalyze, UnreadableFilesAndUsage) {
+  SKIP_ON_WINDOWS(kFifos);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   ASSERT_EQ(mkfifo(dir.File("fifo.mp3").c_str(), 0600), 0);
   KorvenResult result = RunAnalyze({"fifo.mp3"}, dir.path());
@@ -70,6 +73,7 @@ TEST(KorvenAnalyze, UnreadableFilesAndUsage) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out.rfind("usage: korven-analyze ", 0), 0u);
   EXPECT_NE(result.out.find("Exit codes: 0 "), std::string::npos);
+#endif
 }
 
 // The bytes a %XX-escaped text stands for.
@@ -88,6 +92,7 @@ std::string Unescape(const std::string& text) {
 
 // Folders walked in sorted order, --check, --json, -j2 and the exit codes of an audit.
 TEST(KorvenAnalyze, AuditsFoldersWithExitCodes) {
+  SKIP_ON_WINDOWS(kNarrowPaths);
   ScopedTempDir dir;
   const std::string clean = EncodeMp3({});
   const std::vector<Mp3Frame> frames = FramesOf(clean);

@@ -2,8 +2,10 @@
 #include "app/console_progress.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "tests/batch_output.h"
 #include "tests/flac_files.h"
 #include "tests/korven_process.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/wav_writer.h"
 
@@ -145,6 +148,7 @@ TEST(RunBatch, SpecificationThatMatchesNothingEndsWithoutQuestion) {
 }
 
 TEST(RunBatch, FolderWithoutNamesConvertsNothingQuietly) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   // All folder part and no name: no file and no problem, so no question either.
   ScopedTempDir dir;
   fs::create_directory(dir.File("sub"));
@@ -206,6 +210,7 @@ TEST(RunBatch, FailedFilesDoNotStopTheBatch) {
 }
 
 TEST(RunBatch, TargetThatCannotBeCreatedIsLeftAlone) {
+  SKIP_ON_WINDOWS(kWineRoot);
   ScopedTempDir dir;
   std::string wav = dir.Write("a.wav", WavBytes({.frames = 4410}));
   std::string target = dir.Write("locked.mp3", "keep me");
@@ -228,6 +233,7 @@ TEST(RunBatch, SourceThatWouldBeItsOwnTargetIsKept) {
 }
 
 TEST(RunBatch, OneTargetForSeveralFilesResolvesAgainstEachSource) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   ScopedTempDir dir;
   fs::create_directory(dir.File("sub"));
   std::string a = dir.Write("a.wav", WavBytes({.frames = 4410}));
@@ -251,6 +257,7 @@ bool HasInfoFrame(const std::string& path) {
 }
 
 TEST(RunBatch, NamesThatAreNotUtf8KeepTheirBytes) {
+  SKIP_ON_WINDOWS(kByteNames);
   // Latin-1 names: found by name and by wildcard, written under the exact bytes, and shown as
   // their Windows-1252 characters (here UTF-8 "\xC3\xA9" for the byte 0xE9).
   ScopedTempDir dir;
@@ -273,6 +280,7 @@ TEST(RunBatch, NamesThatAreNotUtf8KeepTheirBytes) {
             (std::vector<std::string>{"caf\xE9.mp3", "caf\xE9.wav", uber}));
 }
 
+#if !defined(_WIN32)  // for the stop tests
 // A specification of a thousand lines that each walk the folders under t/ for a name that
 // matches nothing: seconds of expansion.
 std::string ManyWalks() {
@@ -280,8 +288,11 @@ std::string ManyWalks() {
   for (int i = 0; i < 1000; ++i) spec += "t/*.none /s\n";
   return spec;
 }
+#endif
 
 TEST(RunBatch, StopSignalAbortsTheRunAndRemovesThePartialTarget) {
+  SKIP_ON_WINDOWS(kSignals);
+#if !defined(_WIN32)
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(sig);
     ScopedTempDir dir;
@@ -297,9 +308,12 @@ TEST(RunBatch, StopSignalAbortsTheRunAndRemovesThePartialTarget) {
     EXPECT_EQ(NormalizeBatchOutput(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) EXPECT_FALSE(fs::exists(dir.File(name)));
   }
+#endif
 }
 
 TEST(RunBatch, StopRequestInEachPhaseEndsTheRunWithNothingLeft) {
+  SKIP_ON_WINDOWS(kSignals);
+#if !defined(_WIN32)
   struct Row {
     const char* name;
     std::vector<std::string> args;
@@ -350,9 +364,12 @@ TEST(RunBatch, StopRequestInEachPhaseEndsTheRunWithNothingLeft) {
     EXPECT_EQ(result.err, "");
     for (const char* name : {"a.mp3", "b.mp3", "t/b.mp3"}) EXPECT_FALSE(fs::exists(dir.File(name)));
   }
+#endif
 }
 
 TEST(RunBatch, CtrlZRestoresTheTerminalAndKeyModeReturns) {
+  SKIP_ON_WINDOWS(kPseudoTerminal);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   std::string a = dir.Write("a.wav", LongWav());
   KorvenProcess process({"/nologo", "a.wav"}, KorvenProcess::Mode::kJob, dir.path());
@@ -371,6 +388,7 @@ TEST(RunBatch, CtrlZRestoresTheTerminalAndKeyModeReturns) {
   EXPECT_EQ(NormalizeBatchOutput(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
   EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
   EXPECT_TRUE(process.LineMode());
+#endif
 }
 
 TEST(RunBatch, SizeLineOfASourceDeletedDuringItsEncode) {
@@ -389,6 +407,8 @@ TEST(RunBatch, SizeLineOfASourceDeletedDuringItsEncode) {
 }
 
 TEST(RunBatch, TerminalAnswersTheQuestionAndEscapeStops) {
+  SKIP_ON_WINDOWS(kPseudoTerminal);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   std::string a = dir.Write("a.wav", LongWav());
   KorvenProcess process({"/nologo", "a.wav;b.wav"}, KorvenProcess::Mode::kTerminal, dir.path());
@@ -403,9 +423,12 @@ TEST(RunBatch, TerminalAnswersTheQuestionAndEscapeStops) {
                                        "(Y/N)?\r\n\r\n" +
                                        a + "\r\nFailed, code 1: Aborted by the user\r\n");
   EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
+#endif
 }
 
 TEST(RunBatch, TerminalAnswerOtherThanYDeclines) {
+  SKIP_ON_WINDOWS(kPseudoTerminal);
+#if !defined(_WIN32)
   for (const char* key : {"n", "\x1b", "\r"}) {
     ScopedTempDir dir;
     dir.Write("a.wav", WavBytes({.frames = 4410}));
@@ -416,6 +439,7 @@ TEST(RunBatch, TerminalAnswerOtherThanYDeclines) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
   }
+#endif
 }
 
 // Without a target, a.flac and a.wav of one folder would both become a.mp3, the later

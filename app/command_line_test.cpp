@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/fatal_output.h"
+#include "tests/system_helpers.h"
 #include "tests/text_helpers.h"
 
 namespace {
@@ -111,6 +112,7 @@ TEST(CommandLine, ReadCommandLineDropsTheProgramPath) {
 }
 
 TEST(CommandLine, IsSwitch) {
+  SKIP_ON_WINDOWS(kLinuxAdaptations);
   struct Case {
     const char16_t* token;
     bool isSwitch;
@@ -221,6 +223,8 @@ TEST(CommandLine, TrimUnquoteCleansFileArguments) {
 }
 
 TEST(CommandLine, FatalReports) {
+  SKIP_ON_WINDOWS(kForkedChild);
+#if !defined(_WIN32)
   EXPECT_EQ(FatalOutput([] { InvalidSwitch(String(u"x")); }),
             "\r\nInvalid command line switch:\r\nx\r\n");
   EXPECT_EQ(FatalOutput([] { InvalidParameter(String(u"\"c.wav\"")); }),
@@ -229,4 +233,5 @@ TEST(CommandLine, FatalReports) {
   const std::string shown = FatalOutput([&] { InvalidParameter(String(longToken.c_str())); });
   EXPECT_EQ(shown,
             "\r\nInvalid command line parameter:\r\n" + std::string(4095 - 33, 'k') + "\r\n");
+#endif
 }

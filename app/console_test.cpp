@@ -8,6 +8,7 @@
 #include "core/fatal.h"
 #include "tests/fatal_output.h"
 #include "tests/pseudo_terminal.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -38,6 +39,7 @@ class FastDeathTest : public testing::Test {
 }  // namespace
 
 TEST_F(RedirectedOutput, WritersSendPlainBytes) {
+  SKIP_ON_WINDOWS(kAnsiText);
   const int fd = file_.fd();
   WriteA("ab\xe9", fd);  // 8-bit text arrives byte for byte
   WriteA("", fd);
@@ -53,6 +55,7 @@ TEST_F(RedirectedOutput, WritersSendPlainBytes) {
 }
 
 TEST_F(RedirectedOutput, WrappedWritersDoNotWrapAFile) {
+  SKIP_ON_WINDOWS(kAnsiText);
   const std::string longText(300, 'w');
   const std::string words = "aaaa bbbb cccc dddd eeee";
   WriteWrappedA(words.c_str(), file_.fd());
@@ -63,6 +66,7 @@ TEST_F(RedirectedOutput, WrappedWritersDoNotWrapAFile) {
 }
 
 TEST_F(RedirectedOutput, StandardOutputWriters) {
+  SKIP_ON_WINDOWS(kAnsiText);
   {
     ScopedRedirect redirect(file_.fd());
     WriteListA("one ", "two", nullptr);
@@ -76,6 +80,7 @@ TEST_F(RedirectedOutput, StandardOutputWriters) {
 }
 
 TEST_F(RedirectedOutput, FormattedOutputIsCutAt4095) {
+  SKIP_ON_WINDOWS(kAnsiText);
   const std::string longA(5000, 'a');
   const std::u16string longW(5000, u'\u00e9');
   {
@@ -90,14 +95,19 @@ TEST_F(RedirectedOutput, FormattedOutputIsCutAt4095) {
 }
 
 TEST(ConsoleTerminal, WritesTextAsUtf8) {
+  SKIP_ON_WINDOWS(kPseudoTerminal);
+#if !defined(_WIN32)
   PseudoTerminal terminal(80);
   WriteA("plain ", terminal.terminal());
   WriteW(kWide, terminal.terminal());
   WriteLineW(u"", terminal.terminal());
   EXPECT_EQ(terminal.TakeOutput(), std::string("plain ") + kWideUtf8 + "\r\n");
+#endif
 }
 
 TEST(ConsoleTerminal, WrapsAtWidthMinusTwo) {
+  SKIP_ON_WINDOWS(kPseudoTerminal);
+#if !defined(_WIN32)
   PseudoTerminal terminal(20);
   WriteWrappedA("aaaa bbbb cccc dddd eeee", terminal.terminal());
   EXPECT_EQ(terminal.TakeOutput(), "aaaa bbbb cccc \r\ndddd eeee");
@@ -108,16 +118,22 @@ TEST(ConsoleTerminal, WrapsAtWidthMinusTwo) {
   EXPECT_EQ(terminal.TakeOutput(),
             "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 \xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac "
             "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc \r\n\xc3\xa0\xc3\xa0\xc3\xa0\xc3\xa0");
+#endif
 }
 
 TEST(ConsoleTerminal, NoWrapWithoutKnownWidth) {
+  SKIP_ON_WINDOWS(kPseudoTerminal);
+#if !defined(_WIN32)
   PseudoTerminal terminal(0);
   const std::string text = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj";
   WriteWrappedA(text.c_str(), terminal.terminal());
   EXPECT_EQ(terminal.TakeOutput(), text);
+#endif
 }
 
 TEST(ConsoleKeys, ReadKeyFromTerminal) {
+  SKIP_ON_WINDOWS(kPseudoTerminal);
+#if !defined(_WIN32)
   PseudoTerminal terminal(80);
   const int in = terminal.terminal();
   EXPECT_EQ(ReadKey(in), 0u);
@@ -133,6 +149,7 @@ TEST(ConsoleKeys, ReadKeyFromTerminal) {
   terminal.Type("\xc3\xa9");
   EXPECT_EQ(WaitKey(in), 0xE9u);
   EXPECT_TRUE(terminal.LineMode());
+#endif
 }
 
 TEST_F(RedirectedOutput, StopRequestIsEscape) {
@@ -166,6 +183,8 @@ TEST_F(RedirectedOutput, KeysFromInputThatIsNoTerminal) {
 }
 
 TEST(ConsoleFatal, HooksShowTheMessage) {
+  SKIP_ON_WINDOWS(kForkedChild);
+#if !defined(_WIN32)
   struct Case {
     const char* name;
     void (*fail)();
@@ -188,9 +207,12 @@ TEST(ConsoleFatal, HooksShowTheMessage) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FatalOutput(c.fail), c.shown);
   }
+#endif
 }
 
 TEST_F(FastDeathTest, FatalExitRestoresTheTerminal) {
+  SKIP_ON_WINDOWS(kPseudoTerminal);
+#if !defined(_WIN32)
   PseudoTerminal terminal(40);
   EXPECT_EXIT(
       {
@@ -202,4 +224,5 @@ TEST_F(FastDeathTest, FatalExitRestoresTheTerminal) {
       testing::ExitedWithCode(1), "");
   EXPECT_TRUE(terminal.LineMode());
   EXPECT_EQ(terminal.TakeOutput(), "\r\naaaa bbbb cccc dddd eeee ffff gggg \r\nhhhh iiii jjjj\r\n");
+#endif
 }

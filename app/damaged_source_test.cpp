@@ -12,6 +12,7 @@
 
 #include "tests/batch_output.h"
 #include "tests/korven_process.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/wav_writer.h"
 
@@ -113,6 +114,8 @@ TEST(DamagedFlac, EveryFaultFailsTheDecodeAndSaysWhich) {
 // A device, a pipe or a folder given as the source fails at once with the format failure
 // line, and the batch goes on.
 TEST(NotARegularFile, FailsAtOnceWithTheFormatLine) {
+  SKIP_ON_WINDOWS(kFifos);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   ASSERT_EQ(mkfifo(dir.File("pipe.wav").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo(dir.File("pipe.flac").c_str(), 0644), 0);
@@ -133,6 +136,7 @@ TEST(NotARegularFile, FailsAtOnceWithTheFormatLine) {
   }
   EXPECT_EQ(ScopedTempDir::Names(dir.path()),
             (std::vector<std::string>{"pipe.flac", "pipe.wav"}));
+#endif
 }
 
 }  // namespace

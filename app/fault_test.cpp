@@ -3,9 +3,11 @@
 // under the encode. After each the source is unchanged, the old target intact or the new one
 // complete, and nothing partial is left.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "tests/flac_files.h"
 #include "tests/korven_process.h"
 #include "tests/small_disk.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/wav_writer.h"
 
@@ -26,6 +29,7 @@ namespace fs = std::filesystem;
 
 const std::string kOldMp3 = "the old MP3, kept until a new one is complete";
 
+#if !defined(_WIN32)
 // Two stop signals that both arrive before the program can act on the first: the second ends
 // the process at once, deleting what it was writing on the way.
 void ForceEnd(KorvenProcess& process) {
@@ -34,11 +38,14 @@ void ForceEnd(KorvenProcess& process) {
   process.Signal(SIGTERM);
   process.Signal(SIGCONT);
 }
+#endif
 
 // Every way an encode can end with an existing target: the old file stays exactly as it was
 // unless a new, complete one replaced it, and nothing else is left beside it (SIGKILL, which
 // the program cannot see, may leave its temporary dot-file).
 TEST(Faults, ExistingTargetSurvivesEveryWayAnEncodeEnds) {
+  SKIP_ON_WINDOWS(kSignals);
+#if !defined(_WIN32)
   struct Row {
     const char* name;
     KorvenProcess::Mode mode;
@@ -81,6 +88,7 @@ TEST(Faults, ExistingTargetSurvivesEveryWayAnEncodeEnds) {
       EXPECT_TRUE(process.LineMode());
     }
   }
+#endif
 }
 
 // A FLAC source's MP3 replaces the old target with its tags already in it.
@@ -100,6 +108,8 @@ TEST(Faults, FlacSourceReplacesTheTargetOnlyOnceTagged) {
 // temporary file, and the batch goes on. While the intermediate WAV file of a FLAC source is
 // written: the decode fails, which ends the process, and the intermediate file is gone.
 TEST(Faults, DiskFillsWhileTheMp3OrTheIntermediateFileIsWritten) {
+  SKIP_ON_WINDOWS(kSmallDisk);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   std::string disk = dir.File("disk");
   fs::create_directory(disk);
@@ -137,11 +147,14 @@ TEST(Faults, DiskFillsWhileTheMp3OrTheIntermediateFileIsWritten) {
     EXPECT_EQ(ScopedTempDir::Read(flac), flacBytes);
     EXPECT_EQ(ScopedTempDir::Read(a), wav);
   }
+#endif
 }
 
 // A target folder that may not be written: code 6 before anything is written, for a new
 // target as for an existing one.
 TEST(Faults, TargetFolderThatIsReadOnly) {
+  SKIP_ON_WINDOWS(kSmallDisk);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   std::string disk = dir.File("disk");
   fs::create_directory(disk);
@@ -161,6 +174,7 @@ TEST(Faults, TargetFolderThatIsReadOnly) {
     EXPECT_EQ(ScopedTempDir::Read(old), kOldMp3);
   }
   if (!small.mounted()) chmod(disk.c_str(), 0755);
+#endif
 }
 
 // A source cut short during its encode ends the data early: the MP3 holds what was read and
@@ -182,6 +196,8 @@ TEST(Faults, SourceThatShrinksDuringTheEncode) {
 // tags.", and the cut MP3 never takes the old target's place; nothing is left on the disk but
 // the old target.
 TEST(Faults, DiskFillsWhileTheTagsAreWritten) {
+  SKIP_ON_WINDOWS(kSmallDisk);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   std::string disk = dir.File("disk");
   fs::create_directory(disk);
@@ -206,11 +222,14 @@ TEST(Faults, DiskFillsWhileTheTagsAreWritten) {
   EXPECT_EQ(ScopedTempDir::Read(old), kOldMp3);
   EXPECT_EQ(ScopedTempDir::Names(dir.path()),
             (std::vector<std::string>{"a.flac", "bare.flac", "bare.mp3", "disk"}));
+#endif
 }
 
 // A second stop signal while a FLAC source's MP3 is encoded ends the process at once: neither
 // the temporary MP3 nor the intermediate WAV file is left.
 TEST(Faults, SecondStopSignalDuringAFlacEncodeLeavesNoIntermediateFile) {
+  SKIP_ON_WINDOWS(kSignals);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   std::string flac = dir.Write("a.flac", FlacBytes({.frames = 44100 * 120}));
   KorvenProcess process({"/nologo", "a.flac"}, KorvenProcess::Mode::kPipes, dir.path());
@@ -224,11 +243,14 @@ TEST(Faults, SecondStopSignalDuringAFlacEncodeLeavesNoIntermediateFile) {
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, -1);
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), std::vector<std::string>{"a.flac"});
+#endif
 }
 
 // Far more workers than a fixed table of files could hold: a forced end removes every
 // temporary MP3 and intermediate file they are writing.
 TEST(Faults, ForcedEndOfManyWorkersLeavesNothingPartial) {
+  SKIP_ON_WINDOWS(kSignals);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   const std::string wav = WavBytes({.frames = 44100 * 30});
   const std::string flac = FlacBytes({.frames = 44100 * 30});
@@ -258,6 +280,7 @@ TEST(Faults, ForcedEndOfManyWorkersLeavesNothingPartial) {
   EXPECT_EQ(left, expected);
   for (const std::string& name : ScopedTempDir::Names(dir.path()))
     EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+#endif
 }
 
 // A temporary MP3 left by SIGKILL goes when a later run writes the same target; one that a
@@ -292,6 +315,8 @@ TEST(Faults, LeftoverTemporaryFileIsRemovedOnlyWhenNobodyWritesIt) {
 // either, to the temporary folder (and the encode then fails to create the MP3 there, which
 // removes the intermediate file again).
 TEST(Faults, FlacSourceInAReadOnlyFolder) {
+  SKIP_ON_WINDOWS(kSmallDisk);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   std::string ro = dir.File("ro");
   fs::create_directory(ro);
@@ -330,6 +355,7 @@ TEST(Faults, FlacSourceInAReadOnlyFolder) {
             std::string::npos);
   EXPECT_TRUE(ScopedTempDir::Names(dir.File("tmp")).empty());
   EXPECT_EQ(ScopedTempDir::Names(ro), std::vector<std::string>{"a.flac"});
+#endif
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "tests/batch_output.h"
 #include "tests/korven_process.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/wav_writer.h"
 
@@ -23,6 +24,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 // A wildcard and the " /s" walk find names with ", ;, *, ?, <, > and |; each converts.
 TEST(FileNames, WildcardsAndTheFolderWalkFindEveryName) {
+  SKIP_ON_WINDOWS(kWindowsNameCharacters);
   ScopedTempDir dir;
   const std::string wav = WavBytes({.frames = 4410});
   const std::vector<std::string> names = {"AC;DC - Live.wav", "Who Are You?.wav", "a*b.wav",
@@ -49,6 +51,7 @@ TEST(FileNames, WildcardsAndTheFolderWalkFindEveryName) {
 // A name with a wildcard character that exists names that file alone, as the shell hands it
 // over; a like name that the wildcard would also match is not converted.
 TEST(FileNames, AnExistingNameWithAWildcardCharacterIsThatFile) {
+  SKIP_ON_WINDOWS(kWindowsNameCharacters);
   ScopedTempDir dir;
   const std::string wav = WavBytes({.frames = 4410});
   std::string asked = dir.Write("Who Are You?.wav", wav);
@@ -61,6 +64,7 @@ TEST(FileNames, AnExistingNameWithAWildcardCharacterIsThatFile) {
 
 // A target named with a double quote is measured and analysed like any other.
 TEST(FileNames, TargetWithAQuoteIsMeasuredAndReported) {
+  SKIP_ON_WINDOWS(kWindowsNameCharacters);
   ScopedTempDir dir;
   dir.Write("a.wav", WavBytes({.frames = 44100}));
   KorvenResult plain = RunKorven({"/nologo", "/ao", "a.wav", "out.mp3"}, "", dir.path());
@@ -74,6 +78,7 @@ TEST(FileNames, TargetWithAQuoteIsMeasuredAndReported) {
 // A source name of up to 255 bytes converts: the hidden temporary MP3 beside the target is
 // shortened to fit, and replaces the target as usual; an existing target included.
 TEST(FileNames, LongestNamesConvert) {
+  SKIP_ON_WINDOWS("the 255-byte name limit (Windows counts UTF-16 units)");
   ScopedTempDir dir;
   const std::string wav = WavBytes({.frames = 4410});
   for (size_t length : {243u, 250u, 255u}) {

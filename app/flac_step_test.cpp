@@ -2,8 +2,10 @@
 #include "app/flac_step.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "tests/batch_output.h"
 #include "tests/flac_files.h"
 #include "tests/korven_process.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/wav_writer.h"
 
@@ -95,6 +98,7 @@ TEST(FlacDecodeProgress, ReachesThePrinterAtMostEvery250Milliseconds) {
 }
 
 TEST(TargetPathOf, FlacSourceIsNamedAfterTheFlacFile) {
+  SKIP_ON_WINDOWS(kLinuxPaths);
   EXPECT_EQ(std::u16string(TargetPathOf(String(u"/m/a.flac"), String()).TextW()), u"/m/a.mp3");
   EXPECT_EQ(std::u16string(TargetPathOf(String(u"/m/a.flac"), String(u"o.mp3")).TextW()),
             u"/m/o.mp3");
@@ -122,6 +126,7 @@ TEST(FlacSource, ConvertsWithStreamLinesPercentagesTagsAndSizes) {
 }
 
 TEST(FlacSource, TargetReportShowsTheCopiedTagsBeforeTheSizeLines) {
+  SKIP_ON_WINDOWS(kAnsiText);
   ScopedTempDir dir;
   std::string flac = dir.Write("a.flac", FlacBytes({.frames = 44100, .comments = kAllSeven}));
   KorvenResult result = RunKorven({"/nologo", "/ao", "a.flac"}, "", dir.path());
@@ -267,6 +272,8 @@ TEST(FlacSource, NoCommentBlockCopiesEmptyFields) {
 }
 
 TEST(FlacSource, Mp3ThatCannotBeWrittenAfterTheEncodeFailsTheFile) {
+  SKIP_ON_WINDOWS("a shell with a umask and setpriv");
+#if !defined(_WIN32)
   // Files created under umask 222 are read-only for everyone: the encoder writes the MP3
   // through the handle that created it, but the engine cannot open it again to write the Info
   // frame, nor TagLib to write the tags. Root loses the capabilities that would let it write
@@ -289,9 +296,11 @@ TEST(FlacSource, Mp3ThatCannotBeWrittenAfterTheEncodeFailsTheFile) {
                 "target file\r\n");
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.flac", "a.mp3"}));
   EXPECT_EQ(ScopedTempDir::Read(old), "the old MP3");
+#endif
 }
 
 TEST(FlacSource, FailedEncodeRemovesTheIntermediateFileEvenWithKif) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   // The relative target resolves against each source's folder: x/out/ is missing, y/out/ not.
   ScopedTempDir dir;
   fs::create_directories(dir.File("x"));
@@ -310,6 +319,7 @@ TEST(FlacSource, FailedEncodeRemovesTheIntermediateFileEvenWithKif) {
 }
 
 TEST(FlacSource, TargetThatIsTheSourceOrTheIntermediateFileFailsBeforeAnythingIsWritten) {
+  SKIP_ON_WINDOWS(kSymbolicLinks);
   ScopedTempDir dir;
   std::string bytes = FlacBytes({.frames = 22050});
   std::string flac = dir.Write("a.flac", bytes);
@@ -332,6 +342,7 @@ TEST(FlacSource, TargetThatIsTheSourceOrTheIntermediateFileFailsBeforeAnythingIs
 }
 
 TEST(FlacSource, TargetLinkedToTheIntermediateNameIsRefusedByTheEncode) {
+  SKIP_ON_WINDOWS(kSymbolicLinks);
   // The link leads to where the intermediate file will be: the decode runs, the encode refuses
   // its source as the target, and the intermediate file goes.
   ScopedTempDir dir;
@@ -365,6 +376,7 @@ TEST(FlacSource, FileThatIsNotFlacEndsTheProcess) {
 }
 
 TEST(FlacSource, OggContainerIsRefused) {
+  SKIP_ON_WINDOWS(kNoOgg);
   ScopedTempDir dir;
   std::string ogg = dir.Write("a.flac", FlacBytes({.frames = 22050, .ogg = true}));
   KorvenResult result = RunKorven({"/nologo", "a.flac"}, "", dir.path());
@@ -387,6 +399,7 @@ TEST(FlacSource, DamagedStreamFailsTheDecode) {
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), std::vector<std::string>{"a.flac"});
 }
 
+#if !defined(_WIN32)  // for the stop tests
 // A batch of the long FLAC file (linked into dir) and a WAV file after it.
 std::vector<std::string> LongBatch(const ScopedTempDir& dir) {
   fs::create_symlink(LongFlacPath(), dir.File("long.flac"));
@@ -399,8 +412,11 @@ std::string AbortedOutput(const ScopedTempDir& dir) {
          StreamLines({.total = 44100ULL * 60 * 20}) +
          "\r\nFailed to decode FLAC.\r\nAborted by the user.\r\n";
 }
+#endif
 
 TEST(FlacSource, EscapeDuringTheDecodeEndsTheProcess) {
+  SKIP_ON_WINDOWS(kPseudoTerminal);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   KorvenProcess process(LongBatch(dir), KorvenProcess::Mode::kTerminal, dir.path());
   ASSERT_TRUE(process.WaitForOutput("%\r"));
@@ -410,9 +426,12 @@ TEST(FlacSource, EscapeDuringTheDecodeEndsTheProcess) {
   EXPECT_EQ(NormalizeBatchOutput(result.out), AbortedOutput(dir));
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
   EXPECT_TRUE(process.LineMode());
+#endif
 }
 
 TEST(FlacSource, StopSignalDuringTheDecodeEndsTheProcess) {
+  SKIP_ON_WINDOWS(kSignals);
+#if !defined(_WIN32)
   for (int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
     ScopedTempDir dir;
@@ -424,9 +443,12 @@ TEST(FlacSource, StopSignalDuringTheDecodeEndsTheProcess) {
     EXPECT_EQ(NormalizeBatchOutput(result.out), AbortedOutput(dir));
     EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
   }
+#endif
 }
 
 TEST(FlacSource, CtrlCOnTheTerminalDuringTheDecodeRestoresIt) {
+  SKIP_ON_WINDOWS(kPseudoTerminal);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   KorvenProcess process(LongBatch(dir), KorvenProcess::Mode::kTerminal, dir.path());
   ASSERT_TRUE(process.WaitForOutput("%\r"));
@@ -436,6 +458,7 @@ TEST(FlacSource, CtrlCOnTheTerminalDuringTheDecodeRestoresIt) {
   EXPECT_EQ(NormalizeBatchOutput(result.out), AbortedOutput(dir));
   EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"b.wav", "long.flac"}));
   EXPECT_TRUE(process.LineMode());
+#endif
 }
 
 }  // namespace

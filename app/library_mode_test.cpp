@@ -11,6 +11,7 @@
 #include "tests/batch_output.h"
 #include "tests/flac_files.h"
 #include "tests/korven_process.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/wav_writer.h"
 
@@ -83,6 +84,7 @@ class LibraryTest : public testing::Test {
 };
 
 TEST_F(LibraryTest, FolderTargetMirrorsTheTreeAndWritesNothingElse) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   const std::vector<std::string> before = Tree(library_);
   KorvenResult result = Run({Spec(), dir_.File("mp3") + "/"});
   EXPECT_EQ(result.exitCode, 0) << result.out;
@@ -100,7 +102,8 @@ TEST_F(LibraryTest, FolderTargetMirrorsTheTreeAndWritesNothingElse) {
 }
 
 TEST_F(LibraryTest, Id3v23WritesThatVersion) {
-  KorvenResult result = Run({"/id3v23", library_ / kFullFlac, dir_.File("v23") + "/"});
+  SKIP_ON_WINDOWS(kForwardSlashes);
+  KorvenResult result = Run({"/id3v23", (library_ / kFullFlac).string(), dir_.File("v23") + "/"});
   EXPECT_EQ(result.exitCode, 0) << result.out;
   Id3v2Contents tag = ReadId3v2(dir_.File("v23/01 L'été.mp3"));
   EXPECT_EQ(tag.version, 3);
@@ -109,6 +112,7 @@ TEST_F(LibraryTest, Id3v23WritesThatVersion) {
 }
 
 TEST_F(LibraryTest, FolderTargetWithoutSubfoldersTakesTheMp3sStraightIn) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   // An existing folder named without its final "/", relative to the current folder.
   fs::create_directory(dir_.path() / "flat");
   KorvenResult result = Run({(library_ / "Ärtist Ω/Live '99/*.wav").string(), "flat"});
@@ -122,6 +126,7 @@ TEST_F(LibraryTest, FolderTargetWithoutSubfoldersTakesTheMp3sStraightIn) {
 }
 
 TEST_F(LibraryTest, UpdateConvertsExactlyWhatChanged) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   const std::string target = dir_.File("mp3") + "/";
   ASSERT_EQ(Run({"/update", Spec(), target}).exitCode, 0);
   ASSERT_EQ(Tree(dir_.path() / "mp3"), Sorted(kMp3s));
@@ -164,6 +169,7 @@ TEST_F(LibraryTest, UpdateConvertsExactlyWhatChanged) {
 }
 
 TEST_F(LibraryTest, YesAnswersTheQuestionAndSummaryCountsFailures) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   Put("Artist A/broken.wav", "not a wave file");
   const std::string spec = (library_ / "*.wav;missing.wav /s").string();
   const std::string target = dir_.File("mp3") + "/";

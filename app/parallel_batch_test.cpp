@@ -1,7 +1,9 @@
 #include "app/parallel_batch.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -12,6 +14,7 @@
 #include "tests/batch_output.h"
 #include "tests/flac_files.h"
 #include "tests/korven_process.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/wav_writer.h"
 
@@ -24,7 +27,8 @@ std::map<std::string, std::string> Files(const ScopedTempDir& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     if (entry.is_regular_file())
-      files[fs::relative(entry.path(), dir.path()).string()] = ScopedTempDir::Read(entry.path());
+      files[fs::relative(entry.path(), dir.path()).string()] =
+          ScopedTempDir::Read(entry.path().string());
   }
   return files;
 }
@@ -96,6 +100,8 @@ TEST(ParallelBatch, FailedFlacDecodeEndsTheProcessAfterTheFilesBeforeIt) {
 }
 
 TEST(ParallelBatch, StopLeavesOnlyCompleteFiles) {
+  SKIP_ON_WINDOWS(kSignals);
+#if !defined(_WIN32)
   // A stop while the first file is encoded, and one after the short first file has printed.
   struct Row {
     const char* waitFor;
@@ -121,6 +127,7 @@ TEST(ParallelBatch, StopLeavesOnlyCompleteFiles) {
     after.erase("a.mp3");
     EXPECT_TRUE(after == sources);
   }
+#endif
 }
 
 // The batch's percentage counts the whole batch from the start: short files finishing first

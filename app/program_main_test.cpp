@@ -11,6 +11,7 @@
 #include "encoder/encoder_engine.h"
 #include "tests/batch_output.h"
 #include "tests/korven_process.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 #include "tests/wav_writer.h"
@@ -133,6 +134,7 @@ TEST(ProgramMain, UsageWithAndWithoutBanner) {
 }
 
 TEST(ProgramMain, HelpAndVersionAloneAnswerWithExitCodeZero) {
+  SKIP_ON_WINDOWS(kLinuxAdaptations);
   KorvenResult help = RunKorven({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out, kUsage);
@@ -257,6 +259,7 @@ TEST(ProgramMain, TargetWithTheExtensionOfASourceIsRefused) {
 }
 
 TEST(ProgramMain, EngineLibraryProblems) {
+  SKIP_ON_WINDOWS(kLinuxAdaptations);
   // A copy of the program in a folder with the given library (or none) as its engine.
   struct Row {
     const char* library;

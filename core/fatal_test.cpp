@@ -1,6 +1,7 @@
 #include "core/fatal.h"
 
 #include <gtest/gtest.h>
+#include "tests/system_helpers.h"
 
 #include <cstdio>
 #include <new>
@@ -38,10 +39,14 @@ std::string Literal(const std::string& text) {
   return re;
 }
 
-// Each pattern starts as a std::string: "^" + a temporary string sets off GCC 12's false
-// -Wrestrict warning inside libstdc++ at -O3.
+// Each pattern is appended to one std::string: "^" + a temporary string sets off GCC 12's
+// false -Wrestrict and -Wstringop-overflow warnings inside libstdc++ at -O3.
 std::string Shown(const std::string& kind, const std::string& text) {
-  return std::string("^") + Literal("[" + kind + ":" + text + "]") + "$";
+  std::string shown = "[";
+  shown.append(kind).append(":").append(text).append("]");
+  std::string pattern = "^";
+  pattern.append(Literal(shown)).append("$");
+  return pattern;
 }
 
 TEST(FatalExit, ShowsTheMessageOnceThroughTheHookAndExitsWithOne) {
@@ -61,6 +66,7 @@ TEST(FatalExit, ShowsTheMessageOnceThroughTheHookAndExitsWithOne) {
 }
 
 TEST(FatalExit, SixteenBitMessages) {
+  SKIP_ON_WINDOWS(kAnsiText);
   EXPECT_EXIT(
       {
         SetFatalHookA(PrintHookA);
@@ -79,6 +85,7 @@ TEST(FatalExit, SixteenBitMessages) {
 }
 
 TEST(FatalExit, FormattedMessagesAreCutAt4095Characters) {
+  SKIP_ON_WINDOWS(kSimpleRegex);
   std::string long8(5000, 'x');
   EXPECT_EXIT(
       {
@@ -121,12 +128,13 @@ TEST(FatalExit, InternalErrorsAndByteRef) {
 // The out-of-memory report for a request of size bytes, up to the stack dump, whose 80 words
 // start with the two markers.
 std::string OutOfMemoryReport(const std::string& size, const std::string& hex) {
-  return std::string("^") +
-         Literal(
-             "[A:Out Of Memory.\r\nAdvice: Make sure the hard drive is not full.\r\n"
-             "Requested size = " +
-             size + " (0x" + hex + ")\r\n\r\nStack contents:") +
-         "\r11223344 55667788( [0-9A-F]{8}){6}(\r[0-9A-F]{8}( [0-9A-F]{8}){7}){9}\\]$";
+  std::string shown = "[A:Out Of Memory.\r\nAdvice: Make sure the hard drive is not full.\r\n";
+  shown.append("Requested size = ").append(size).append(" (0x").append(hex);
+  shown.append(")\r\n\r\nStack contents:");
+  std::string pattern = "^";
+  pattern.append(Literal(shown));
+  pattern.append("\r11223344 55667788( [0-9A-F]{8}){6}(\r[0-9A-F]{8}( [0-9A-F]{8}){7}){9}\\]$");
+  return pattern;
 }
 
 void* FailingRealloc(void*, size_t) {
@@ -134,6 +142,7 @@ void* FailingRealloc(void*, size_t) {
 }
 
 TEST(OutOfMemory, Report) {
+  SKIP_ON_WINDOWS(kSimpleRegex);
   EXPECT_EXIT(
       {
         SetFatalHookA(PrintHookA);
@@ -212,6 +221,7 @@ TEST(OutOfMemory, TryReallocAsksTheReleasers) {
 }
 
 TEST(OutOfMemory, ReallocOrDieRetriesWhileMemoryIsReleased) {
+  SKIP_ON_WINDOWS(kSimpleRegex);
   ReallocFunction previous = SetReallocFunction(FlakyRealloc);
   {
     PieceReleaser a(3);
@@ -234,6 +244,7 @@ TEST(OutOfMemory, ReallocOrDieRetriesWhileMemoryIsReleased) {
 }
 
 TEST(OutOfMemory, ReleasersAreAskedAtMost50000Times) {
+  SKIP_ON_WINDOWS(kSimpleRegex);
   EXPECT_EXIT(
       {
         SetFatalHookA(PrintHookA);

@@ -147,6 +147,14 @@ void PrintToStderr(const char* message) {
   fputs(message, stderr);
 }
 
+// A digit in a death test's expression: GoogleTest's own simple expressions on Windows, POSIX
+// ones elsewhere.
+#if defined(_WIN32)
+#define DIGIT_PATTERN "\\d"
+#else
+#define DIGIT_PATTERN "[0-9]"
+#endif
+
 TEST(HashTableDeathTest, UnkeyedAddingIsAnInternalFatalError) {
   StringSet set(81);
   bool flag = true;
@@ -174,7 +182,7 @@ TEST(HashTableDeathTest, UnkeyedAddingIsAnInternalFatalError) {
           operation();
         },
         testing::ExitedWithCode(1),
-                "^Internal Fatal Error\r\nModule: vx_core\r\nLine: [0-9]+$");
+                "^Internal Fatal Error\r\nModule: vx_core\r\nLine: " DIGIT_PATTERN "+$");
   }
   set.AppendCopies(flag, 0);  // no copies asked for: nothing refused
   EXPECT_EQ(set.count, 0);

@@ -1,4 +1,5 @@
 #include "core/string.h"
+#include "tests/system_helpers.h"
 #include "tests/text_helpers.h"
 
 #include <gtest/gtest.h>
@@ -106,9 +107,11 @@ TEST(String, ExactSizing) {
   t.AssignExactA(t.data + 1, 2);  // its own text
   EXPECT_EQ(Bytes(t), "12");
   EXPECT_EQ(t.capacity, 4);
+#if !defined(_WIN32)  // the ANSI code page is UTF-8 on Linux only
   String wide;
   ASSERT_TRUE(FromCodePage("h\xC3\xA9llo", kToTerminator, wide, kAnsiCodePage));
   EXPECT_EQ(wide.capacity, 12);
+#endif
 }
 
 TEST(String, TrySetLengthAndSpliceRefusals) {
@@ -443,6 +446,7 @@ TEST(String, CaseFoldingAndComparison) {
 }
 
 TEST(StringCodePage, FromCodePage) {
+  SKIP_ON_WINDOWS(kAnsiText);
   struct Case {
     const char* bytes;
     int32_t codePage;
@@ -478,6 +482,7 @@ TEST(StringCodePage, FromCodePage) {
 }
 
 TEST(StringCodePage, ToCodePage) {
+  SKIP_ON_WINDOWS(kAnsiText);
   struct Case {
     std::u16string text;
     int32_t codePage;

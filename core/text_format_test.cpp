@@ -1,6 +1,7 @@
 #include "core/text_format.h"
 
 #include <gtest/gtest.h>
+#include "tests/system_helpers.h"
 
 #include <cstdint>
 #include <string>
@@ -57,6 +58,7 @@ TEST(TextFormat, ProgramFormatsIn16Bit) {
 }
 
 TEST(TextFormat, TextOfTheOtherWidth) {
+  SKIP_ON_WINDOWS(kAnsiText);
   EXPECT_EQ(W(u"[%hs|%S|%s]", "\xC3\xA9", "b", u"c"), u"[\u00e9|b|c]");
   EXPECT_EQ(A("[%ls|%ws|%S|%s]", u"\u00e9", u"x", u"y", "z"), "[\xC3\xA9|x|y|z]");
   EXPECT_EQ(A("[%ls]", static_cast<const char16_t*>(nullptr)), "[(null)]");

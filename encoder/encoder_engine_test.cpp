@@ -1,13 +1,15 @@
 #include "encoder/encoder_engine.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "core/progress_sink.h"
 #include "encoder/engine_interface.h"
 #include "platform/file.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 #include "tests/wav_writer.h"
@@ -369,7 +372,7 @@ TEST_F(EncoderEngineFake, WavSourceCalledMp3IsNotOverwritten) {
   EXPECT_EQ(6, Encode(wav, "x.mp3"));
   EXPECT_EQ(wav, ScopedTempDir::Read(dir.File("x.mp3")));
   // A hard link is the same file too.
-  ASSERT_EQ(0, link(dir.File("x.mp3").c_str(), dir.File("y.mp3").c_str()));
+  std::filesystem::create_hard_link(dir.File("x.mp3"), dir.File("y.mp3"));
   target.AssignW(u"y.mp3");
   std::u16string source = Widen(dir.File("x.mp3"));
   EXPECT_EQ(6, encoder.EncodeFile(source.c_str(), target));
@@ -377,6 +380,8 @@ TEST_F(EncoderEngineFake, WavSourceCalledMp3IsNotOverwritten) {
 }
 
 TEST_F(EncoderEngineFake, WriteFailureGivesCode7) {
+  SKIP_ON_WINDOWS("no limit on the size of a file");
+#if !defined(_WIN32)
   std::u16string source = Widen(dir.Write("s.wav", Wav(1, 2, 44100, 16, Samples16({1, 2}))));
   // No file may grow past 0 bytes, so the first MP3 bytes cannot be written.
   rlimit saved;
@@ -391,12 +396,14 @@ TEST_F(EncoderEngineFake, WriteFailureGivesCode7) {
   EXPECT_EQ(7, result);
   EXPECT_EQ((std::vector<std::string>{"init", "encode", "close"}), engine_.calls);
   EXPECT_EQ(std::vector<std::string>{"s.wav"}, ScopedTempDir::Names(dir.path()));
+#endif
 }
 
 // An existing target is replaced only by a finished file: the engine writes the Info frame
 // into a dot-file beside it that ends in ".mp3", and every failure leaves the old file as it
 // was, with nothing else beside it.
 TEST_F(EncoderEngineFake, ExistingTargetIsReplacedOnlyWhenComplete) {
+  SKIP_ON_WINDOWS("POSIX permission bits");
   const std::string wav = Wav(1, 2, 44100, 16, Samples16({1, 2, 3, 4}));
   struct Case {
     const char* name;
@@ -438,6 +445,7 @@ TEST_F(EncoderEngineFake, ExistingTargetIsReplacedOnlyWhenComplete) {
 // A target that may not be written is refused before anything is written, and the encode
 // takes a free temporary name when another encode holds the first one.
 TEST_F(EncoderEngineFake, UnwritableTargetsAndTakenTemporaryNames) {
+  SKIP_ON_WINDOWS(kWineRoot);
   const std::string wav = Wav(1, 2, 44100, 16, Samples16({1, 2}));
   dir.Write("s.mp3", "old mp3");
   chmod(dir.File("s.mp3").c_str(), 0444);
@@ -447,13 +455,14 @@ TEST_F(EncoderEngineFake, UnwritableTargetsAndTakenTemporaryNames) {
   EXPECT_EQ("old mp3", ScopedTempDir::Read(dir.File("s.mp3")));
   chmod(dir.File("s.mp3").c_str(), 0644);
 
-  if (geteuid() != 0) {  // root writes into any folder
+  // Root writes into any folder; a Windows folder has no such permission.
+  if (!RunningAsRoot() && platform::kPathSeparator == '/') {
     unlink(dir.File("s.mp3").c_str());
-    chmod(dir.path().c_str(), 0555);
+    chmod(dir.path().string().c_str(), 0555);
     std::u16string source = Widen(dir.File("s.wav"));
     target.Clear();
     EXPECT_EQ(6, encoder.EncodeFile(source.c_str(), target));
-    chmod(dir.path().c_str(), 0755);
+    chmod(dir.path().string().c_str(), 0755);
     EXPECT_EQ(std::vector<std::string>{"s.wav"}, ScopedTempDir::Names(dir.path()));
   }
 
@@ -461,8 +470,10 @@ TEST_F(EncoderEngineFake, UnwritableTargetsAndTakenTemporaryNames) {
   // third is left from a killed one, and goes.
   std::string taken = dir.Write(".s.mp3.partial.mp3", "another encode's");
   dir.Write(".s.mp3.partial-3.mp3", "left by a killed encode");
-  int writer = open(taken.c_str(), O_RDWR);
-  ASSERT_GE(writer, 0);
+  platform::OpenRequest both;
+  both.read = both.write = both.shareRead = both.shareWrite = true;
+  platform::FileHandle writer = platform::OpenFileHandle(taken.c_str(), both);
+  ASSERT_NE(writer, platform::kNoFile);
   platform::FileHandle mark = platform::MarkBeingWritten(taken.c_str(), writer);
   ASSERT_NE(mark, platform::kNoFile);
   engine_ = FakeEngine();
@@ -474,16 +485,17 @@ TEST_F(EncoderEngineFake, UnwritableTargetsAndTakenTemporaryNames) {
             ScopedTempDir::Names(dir.path()));
   // Once its writer is gone, the next encode of the target removes it.
   platform::CloseFile(mark);
-  close(writer);
+  platform::CloseFile(writer);
   EXPECT_EQ(0, Encode(wav));
   EXPECT_EQ(dir.File(".s.mp3.partial.mp3"), engine_.pathAtInfo);
   EXPECT_EQ((std::vector<std::string>{"s.mp3", "s.wav"}), ScopedTempDir::Names(dir.path()));
 }
 
 TEST_F(EncoderEngineFake, TargetNaming) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   const std::string wav = Wav(1, 1, 44100, 16, Samples16({1}));
-  ASSERT_EQ(0, mkdir(dir.File("x.y").c_str(), 0700));
-  ASSERT_EQ(0, mkdir(dir.File("a").c_str(), 0700));
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("x.y")));
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("a")));
   struct Case {
     std::string source, target, expected;
   } cases[] = {

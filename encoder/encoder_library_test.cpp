@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "encoder/encoder_engine.h"
+#include "tests/system_helpers.h"
 #include "tests/engine_test_support.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
@@ -17,7 +18,7 @@ using namespace riff_test;
 namespace {
 
 std::string Library(const char* name) {
-  return std::string(KORVEN_BIN_DIR "/") + name;
+  return std::string(KORVEN_BIN_DIR "/") + name + kLibraryEnding;
 }
 
 // Half a second of a stereo tone at 44100 Hz as 16-bit values.
@@ -61,12 +62,12 @@ TEST(EncoderLibrary, LoadResults) {
     int32_t load;
     const char* version;
   } cases[] = {
-      {"lame_enc.so", 0, "3.100"},
-      {"lame_enc_no_version.so", 0, ""},
-      {"lame_enc_no_infotag.so", 0, "3.100"},
-      {"lame_enc_no_init.so", 3, ""},
-      {"lame_enc_no_vbrheader.so", 3, ""},
-      {"missing_engine.so", 2, ""},
+      {"lame_enc", 0, "3.100"},
+      {"lame_enc_no_version", 0, ""},
+      {"lame_enc_no_infotag", 0, "3.100"},
+      {"lame_enc_no_init", 3, ""},
+      {"lame_enc_no_vbrheader", 3, ""},
+      {"missing_engine", 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.library);
@@ -144,7 +145,7 @@ TEST(EncoderLibrary, WiderSamplesEncodeLikeTheir16BitValues) {
 
 TEST(EncoderLibrary, WithoutInfoTagEntryTheHeaderIsStillWritten) {
   ScopedTempDir dir;
-  std::string path = Library("lame_enc_no_infotag.so");
+  std::string path = Library("lame_enc_no_infotag");
   EncoderEngine encoder(path.c_str());
   String target;
   std::u16string source = Widen(dir.Write("tone.wav", Wav(1, 2, 44100, 16, Bytes(Tone()))));
@@ -158,7 +159,7 @@ TEST(EncoderLibrary, WithoutInfoTagEntryTheHeaderIsStillWritten) {
 // Files encoded side by side through one engine each get their own Info frame, with and without
 // the engine's beWriteInfoTag: every MP3 is the one a single encode gives.
 TEST(EncoderLibrary, SideBySideEncodesMatchSingleOnes) {
-  for (const char* library : {"lame_enc.so", "lame_enc_no_infotag.so"}) {
+  for (const char* library : {"lame_enc", "lame_enc_no_infotag"}) {
     SCOPED_TRACE(library);
     ScopedTempDir dir;
     std::string path = Library(library);

@@ -10,6 +10,7 @@
 #include "core/fatal.h"
 #include "files/file_error.h"
 #include "tests/held_file.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 
@@ -120,6 +121,7 @@ TEST(DiskFile, CreationModes) {
 }
 
 TEST(DiskFile, ReadOnlyFileRefusesWritingEvenToTheSuperuser) {
+  SKIP_ON_WINDOWS(kWineRoot);
   ScopedTempDir dir;
   std::string path = dir.Write("ro.wav", "data");
   std::filesystem::permissions(path, std::filesystem::perms::owner_read |
@@ -135,6 +137,7 @@ TEST(DiskFile, ReadOnlyFileRefusesWritingEvenToTheSuperuser) {
 }
 
 TEST(DiskFile, PathFormsFollowThe8BitConvention) {
+  SKIP_ON_WINDOWS(kAnsiText);
   ScopedTempDir dir;
   std::string name = "A \"quoted\" n\xC3\xA4me.wav";
   std::string path = dir.Write(name, "x");
@@ -204,18 +207,21 @@ TEST(DiskFile, FileHeldWithoutSharingIsLockedAfterTheRetries) {
   std::string path = dir.Write("held.wav", "x");
   platform::OpenRequest alone;
   alone.read = alone.write = true;
-  HeldFile held(path, alone);
-  ASSERT_TRUE(held.opened());
-  DiskFile file;
-  int32_t code = 0;
-  // Five pauses of 100 ms; with RetryOnce one of 150 ms and two of 100 ms; none without retry.
-  EXPECT_GE(MillisecondsToOpen(file, path, kReadOnlyOpen, &code), 450);
-  EXPECT_EQ(code, FileError::kLocked);
-  EXPECT_EQ(Bytes(file.errorText()), "The file is locked by another application.");
-  EXPECT_GE(MillisecondsToOpen(file, path, kReadOnlyOpen | DiskFile::RetryOnce, &code), 330);
-  EXPECT_EQ(code, FileError::kLocked);
-  MillisecondsToOpen(file, path, kTargetOpen | DiskFile::NoSharingRetry, &code);
-  EXPECT_EQ(code, FileError::kLocked);
+  {
+    HeldFile held(path, alone);
+    ASSERT_TRUE(held.opened());
+    DiskFile file;
+    int32_t code = 0;
+    // Five pauses of 100 ms; with RetryOnce one of 150 ms and two of 100 ms; none without retry.
+    EXPECT_GE(MillisecondsToOpen(file, path, kReadOnlyOpen, &code), 450);
+    EXPECT_EQ(code, FileError::kLocked);
+    EXPECT_EQ(Bytes(file.errorText()), "The file is locked by another application.");
+    EXPECT_GE(MillisecondsToOpen(file, path, kReadOnlyOpen | DiskFile::RetryOnce, &code), 330);
+    EXPECT_EQ(code, FileError::kLocked);
+    MillisecondsToOpen(file, path, kTargetOpen | DiskFile::NoSharingRetry, &code);
+    EXPECT_EQ(code, FileError::kLocked);
+  }
+  // Read once the holder is gone (on Windows it keeps out readers too).
   EXPECT_EQ(ScopedTempDir::Read(path), "x");  // CreateAlways did not empty it
 }
 

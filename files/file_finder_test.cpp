@@ -9,6 +9,7 @@
 
 #include "files/disk_file.h"
 #include "platform/system_error.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 
@@ -26,6 +27,7 @@ std::vector<std::string> Find(const std::string& pattern) {
 // Every name Linux allows is listed, ", <, >, |, *, ? and ; included (the Windows build passes
 // them over, as names that Windows cannot have).
 TEST(FileFinder, ListsMatchesSortedWhateverTheNameHolds) {
+  SKIP_ON_WINDOWS(kNarrowPaths);
   ScopedTempDir dir;
   for (const char* name :
        {"b.wav", "A.WAV", "a;b.wav", "q\"uote.wav", "p|ipe.wav", "st*r.wav", "qu?.wav", "lt<.wav",

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "files/file_error.h"
 #include "platform/system_error.h"
 #include "tests/held_file.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 
@@ -35,6 +34,7 @@ TEST(FileError, MessagesOfTheTable) {
 }
 
 TEST(SystemErrorText, DescribesErrorNumbers) {
+  SKIP_ON_WINDOWS("the system error texts are Windows's own");
   EXPECT_EQ(SystemErrorTextW(0).length, 0);
   EXPECT_EQ(U8(SystemErrorTextW(86)), "Incorrect password.");
   EXPECT_EQ(U8(SystemErrorTextW(2)), "No such file or directory");  // no line break
@@ -44,6 +44,7 @@ TEST(SystemErrorText, DescribesErrorNumbers) {
 }
 
 TEST(RemoveFile, DeletesReadOnlyFilesAndReportsMissingOnes) {
+  SKIP_ON_WINDOWS(kNarrowPaths);
   ScopedTempDir dir;
   std::string path = dir.Write("ro \xC3\xA9.wav", "x");
   MakeReadOnly(path);
@@ -60,6 +61,7 @@ TEST(RemoveFile, DeletesReadOnlyFilesAndReportsMissingOnes) {
 }
 
 TEST(FileExists, CountsLockedAndRefusedFilesAsExisting) {
+  SKIP_ON_WINDOWS(kWindowsNameCharacters);
   ScopedTempDir dir;
   std::string path = dir.Write("a \"b\".wav", "x");
   EXPECT_TRUE(FileExistsW(W(path)));
@@ -67,9 +69,11 @@ TEST(FileExists, CountsLockedAndRefusedFilesAsExisting) {
   EXPECT_FALSE(FileExistsW(W(dir.File("missing.wav"))));
   EXPECT_FALSE(FileExistsW(W(dir.File("missing/a.wav"))));
   EXPECT_FALSE(FileExistsW(String()));
+#if !defined(_WIN32)
   std::string pipe = dir.File("pipe");
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_TRUE(MakeFifo(pipe));
   EXPECT_TRUE(FileExistsW(W(pipe)));  // without waiting for a writer
+#endif
   platform::OpenRequest alone;
   alone.read = alone.write = true;
   HeldFile held(path, alone);
@@ -113,6 +117,7 @@ TEST(LoadFileW, ReadsWholeFiles) {
 }
 
 TEST(ChangeAttributes, SetsAndClearsTheReadOnlyState) {
+  SKIP_ON_WINDOWS(kWineRoot);
   ScopedTempDir dir;
   std::string path = dir.Write("a.wav", "x");
   EXPECT_FALSE(IsReadOnly(W(path)));
@@ -131,6 +136,7 @@ TEST(ChangeAttributes, SetsAndClearsTheReadOnlyState) {
 }
 
 TEST(Folders, CurrentFolderAndFolderExists) {
+  SKIP_ON_WINDOWS(kNarrowPaths);
   ScopedTempDir dir;
   std::string current = std::filesystem::current_path().string();
   EXPECT_EQ(U8(CurrentFolder()), current);
@@ -146,6 +152,7 @@ TEST(Folders, CurrentFolderAndFolderExists) {
 }
 
 TEST(Folders, CreateFoldersMakesEveryMissingOne) {
+  SKIP_ON_WINDOWS(kNarrowPaths);
   ScopedTempDir dir;
   std::string deep = dir.File("a/b \xC3\xA9/it's;c");
   EXPECT_TRUE(CreateFolders(W(deep)));
@@ -160,13 +167,15 @@ TEST(Folders, CreateFoldersMakesEveryMissingOne) {
   std::filesystem::create_directory(dir.path() / "closed");
   std::filesystem::permissions(dir.path() / "closed", std::filesystem::perms::owner_read |
                                                           std::filesystem::perms::owner_exec);
-  if (geteuid() != 0) {
+  // Windows has no folder that may not be written but read.
+  if (!RunningAsRoot() && platform::kPathSeparator == '/') {
     EXPECT_FALSE(CreateFolders(W(dir.File("closed/sub"))));
   }
   EXPECT_FALSE(CreateFolders(W("")));
 }
 
 TEST(FileWriteTime, OrdersFilesByTheirLastChange) {
+  SKIP_ON_WINDOWS("std::filesystem's file clock differs on MinGW");
   ScopedTempDir dir;
   std::string older = dir.Write("older", "x");
   std::string newer = dir.Write("newer", "x");
@@ -181,8 +190,9 @@ TEST(FileWriteTime, OrdersFilesByTheirLastChange) {
 }
 
 TEST(ExpandEnvironment, ReplacesKnownNamesOnly) {
-  setenv("KORVEN_TEST_MUSIC", "/home/m\xC3\xBCsic", 1);
-  unsetenv("KORVEN_TEST_MISSING");
+  SKIP_ON_WINDOWS(kAnsiText);
+  SetEnv("KORVEN_TEST_MUSIC", "/home/m\xC3\xBCsic");
+  UnsetEnv("KORVEN_TEST_MISSING");
   struct Case {
     const char* text;
     const char* expanded;

@@ -9,6 +9,7 @@
 
 #include "files/path_text.h"
 #include "platform/stop_request.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -67,6 +68,7 @@ class FileSpecTest : public testing::Test {
 };
 
 TEST_F(FileSpecTest, ListsMatchingFiles) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   struct Case {
     const char* spec;
     const char* defaultFolder;
@@ -97,7 +99,7 @@ TEST_F(FileSpecTest, ListsMatchingFiles) {
       {"$D/a.wav\r\n\r\n$D/c.flac\n", "/", "$D/a.wav|$D/c.flac"},
       {"%KORVEN_SPEC_TEST%/*.flac /s", "/", "$D/c.flac|$D/sub2/g.flac"},
   };
-  setenv("KORVEN_SPEC_TEST", dir_.path().c_str(), 1);
+  SetEnv("KORVEN_SPEC_TEST", dir_.path().string().c_str());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spec);
     Result r = Run(c.spec, c.defaultFolder);
@@ -107,6 +109,7 @@ TEST_F(FileSpecTest, ListsMatchingFiles) {
 }
 
 TEST_F(FileSpecTest, GivesTheFolderEachFileWasSearchedFrom) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   struct Case {
     const char* spec;
     const char* folders;
@@ -135,6 +138,7 @@ TEST_F(FileSpecTest, GivesTheFolderEachFileWasSearchedFrom) {
 }
 
 TEST_F(FileSpecTest, ReportsEveryPieceThatNamesNothing) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   struct Case {
     const char* spec;
     const char* files;
@@ -173,6 +177,7 @@ TEST_F(FileSpecTest, ReportsEveryPieceThatNamesNothing) {
 }
 
 TEST_F(FileSpecTest, LineNoteNamesTheLineOnlyInSpecificationsOfSeveralLines) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   struct Case {
     const char* spec;
     const char* problems;
@@ -191,6 +196,7 @@ TEST_F(FileSpecTest, LineNoteNamesTheLineOnlyInSpecificationsOfSeveralLines) {
 }
 
 TEST_F(FileSpecTest, SubfolderSearchDoesNotFollowLinkedFolders) {
+  SKIP_ON_WINDOWS(kSymbolicLinks);
   std::filesystem::create_directory_symlink(dir_.path(), dir_.path() / "sub1" / "back");
   std::filesystem::create_symlink(dir_.path() / "c.flac", dir_.path() / "sub2" / "linked.flac");
   Result r = Run("$D/*.flac /s");
@@ -199,6 +205,7 @@ TEST_F(FileSpecTest, SubfolderSearchDoesNotFollowLinkedFolders) {
 }
 
 TEST_F(FileSpecTest, WithoutACurrentFolderRelativeNamesAreRefused) {
+  SKIP_ON_WINDOWS("a removed current folder (Windows keeps it)");
   std::filesystem::path home = std::filesystem::current_path();
   std::filesystem::create_directory(dir_.path() / "gone");
   std::filesystem::current_path(dir_.path() / "gone");
@@ -214,6 +221,7 @@ TEST_F(FileSpecTest, WithoutACurrentFolderRelativeNamesAreRefused) {
 }
 
 TEST_F(FileSpecTest, PathsDifferingInCaseAreDifferentFiles) {
+  SKIP_ON_WINDOWS(kCaseInsensitive);
   std::filesystem::create_directory(dir_.path() / "case");
   dir_.Write("case/k.wav", "");
   dir_.Write("case/K.wav", "");
@@ -223,6 +231,7 @@ TEST_F(FileSpecTest, PathsDifferingInCaseAreDifferentFiles) {
 }
 
 TEST_F(FileSpecTest, MissingDefaultFolderIsReportedAndStillUsed) {
+  SKIP_ON_WINDOWS(kForwardSlashes);
   Result r = Run("a.wav;$D/c.flac", "$D/gone");
   EXPECT_EQ(r.files, "$D/c.flac");
   EXPECT_EQ(r.problems,

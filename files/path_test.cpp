@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/system_helpers.h"
 #include "tests/text_helpers.h"
 
 namespace {
@@ -137,6 +138,7 @@ TEST(Path, PathBelow) {
 }
 
 TEST(Path, ParentFolder) {
+  SKIP_ON_WINDOWS(kLinuxPaths);
   EXPECT_EQ(Text16(ParentFolder(String(u"/m/a;b/c.mp3"))), u"/m/a;b");
   EXPECT_EQ(Text16(ParentFolder(String(u"/c.mp3"))), u"/");
   EXPECT_EQ(Text16(ParentFolder(String(u"c.mp3"))), u"");
@@ -144,6 +146,7 @@ TEST(Path, ParentFolder) {
 }
 
 TEST(PathText, NamesThatAreNotUtf8SurviveTheRoundTrip) {
+  SKIP_ON_WINDOWS(kByteNames);
   struct Case {
     const char* bytes;
     std::u16string text;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 
@@ -17,6 +18,7 @@ using namespace std::string_literals;
 class SourceListTest : public testing::Test {
  protected:
   void SetUp() override {
+    SKIP_ON_WINDOWS(kByteNames);
     for (const char* name : {"a.wav", "sub/b.flac", "sub/deep/c d.wav", " lead.wav", "\xE9.wav"}) {
       std::filesystem::create_directories((dir_.path() / name).parent_path());
       dir_.Write(name, "x");
@@ -87,6 +89,7 @@ TEST_F(SourceListTest, SharesSplitTheListExactlyOnce) {
 }
 
 TEST(ShareOf, DependsOnlyOnTheRelativePath) {
+  SKIP_ON_WINDOWS(kLinuxPaths);
   // FNV-1a of the path's bytes: fixed values, so a source keeps its share across versions.
   EXPECT_EQ(ShareOf(W("Artist/Album/01 Title.flac"), 1), 0);
   const int32_t share = ShareOf(W("Artist/Album/01 Title.flac"), 16);

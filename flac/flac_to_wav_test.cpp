@@ -13,6 +13,7 @@
 #include "flac/same_place.h"
 #include "tests/flac_files.h"
 #include "tests/small_disk.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 #include "tests/wav_writer.h"
@@ -267,6 +268,8 @@ TEST(FlacToWav, StreamThatIsNotWhatItStatesFails) {
 
 // Beside the source first; when its folder may not be written, the other folders in turn.
 TEST(FlacToWav, IntermediateFileGoesToAnotherFolderWhenTheSourcesIsReadOnly) {
+  SKIP_ON_WINDOWS(kSmallDisk);
+#if !defined(_WIN32)
   ScopedTempDir dir;
   fs::create_directory(dir.File("ro"));
   fs::create_directory(dir.File("other"));
@@ -281,6 +284,7 @@ TEST(FlacToWav, IntermediateFileGoesToAnotherFolderWhenTheSourcesIsReadOnly) {
   ASSERT_TRUE(converter.decode(W(flac), target));
   EXPECT_EQ(U8(target), dir.File("other/a.wav"));
   EXPECT_EQ(fs::file_size(dir.File("other/a.wav")), 44u + 4410 * 4);
+#endif
 }
 
 TEST(FlacToWav, HooksSeeTheStreamAndEveryFrame) {
@@ -366,6 +370,7 @@ TEST(FlacToWav, NotFlacFailsWithLibFlacsMessagesAndLeavesNothing) {
 }
 
 TEST(FlacToWav, OggContainerIsRefusedAtInitialisation) {
+  SKIP_ON_WINDOWS(kNoOgg);
   ScopedTempDir dir;
   std::string ogg = FlacBytes({.frames = 5000, .ogg = true});
   ASSERT_EQ(ogg.substr(0, 4), "OggS");
@@ -413,6 +418,7 @@ TEST(FlacToWav, UncreatableIntermediateFails) {
 }
 
 TEST(IsSamePlace, ComparesFilesAndNamesNotYetThere) {
+  SKIP_ON_WINDOWS(kSymbolicLinks);
   ScopedTempDir dir;
   fs::create_directory(dir.File("sub"));
   dir.Write("a.wav", "x");

@@ -103,7 +103,11 @@ inline void RunCommandLine(const uint8_t* data, size_t size) {
 // The small tree the file specifications are expanded against, made in the empty folder tree.
 inline bool MakeSpecTree(const std::string& tree) {
   for (const char* folder : {"/sub", "/sub/deeper", "/Other Folder", "/x.wav"})
+#if defined(_WIN32)
+    if (mkdir((tree + folder).c_str()) != 0) return false;
+#else
     if (mkdir((tree + folder).c_str(), 0700) != 0) return false;
+#endif
   for (const char* name : {"a.wav", "B.WAV", "c.flac", "d.mp3", "caf\xE9.wav", "sub/e.wav",
                            "sub/deeper/f.Flac", "Other Folder/g h.wav", "x.wav/i.wav"}) {
     FILE* file = std::fopen((tree + "/" + name).c_str(), "wb");

@@ -1,10 +1,12 @@
+#include <io.h>
 #include <windows.h>
 
 #include "platform/console.h"
 
 namespace {
 
-// Handles are the standard ones by number: 0 input, 1 output, 2 error.
+// Handles are C runtime descriptors, as on Linux: 0 input, 1 output, 2 error are the standard
+// handles; a negative one is the default standard handle.
 HANDLE Native(ConsoleHandle handle, DWORD standard) {
   switch (handle) {
     case 0:
@@ -14,7 +16,7 @@ HANDLE Native(ConsoleHandle handle, DWORD standard) {
     case 2:
       return GetStdHandle(STD_ERROR_HANDLE);
     default:
-      return handle < 0 ? GetStdHandle(standard) : INVALID_HANDLE_VALUE;
+      return handle < 0 ? GetStdHandle(standard) : reinterpret_cast<HANDLE>(_get_osfhandle(handle));
   }
 }
 

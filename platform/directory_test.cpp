@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -43,6 +44,7 @@ std::vector<std::string> Search(const std::string& pattern) {
 }
 
 TEST(DirectorySearch, DeliversMatchesSortedWithoutRegardToCaseThenExactly) {
+  SKIP_ON_WINDOWS(kCaseInsensitive);
   ScopedTempDir dir;
   for (const char* name : {"b.wav", "B.wav", "a.WAV", "c.txt", "\xC3\xA0.wav"})
     dir.Write(name, "x");
@@ -70,6 +72,7 @@ TEST(DirectorySearch, DescribesEntries) {
 }
 
 TEST(DirectorySearch, NamesOnlyGivesKindsWithoutDetails) {
+  SKIP_ON_WINDOWS(kSymbolicLinks);
   ScopedTempDir dir;
   dir.Write("five.bin", "12345");
   std::filesystem::create_directory(dir.path() / "sub");
@@ -91,6 +94,7 @@ TEST(DirectorySearch, NamesOnlyGivesKindsWithoutDetails) {
 }
 
 TEST(SplitTime, UtcFieldsAgreeWithTheCLibrary) {
+  SKIP_ON_WINDOWS("the C library has no calendar fields before 1970");
   for (int64_t seconds : {0LL, -1LL, 951782399LL, 951868800LL, 4107542399LL, -2203891200LL,
                           1614834367LL, 253402300799LL}) {
     SCOPED_TRACE(seconds);
@@ -98,7 +102,7 @@ TEST(SplitTime, UtcFieldsAgreeWithTheCLibrary) {
     ASSERT_TRUE(platform::SplitTime(seconds, /*utc=*/true, &fields));
     time_t moment = static_cast<time_t>(seconds);
     struct tm parts;
-    ASSERT_NE(gmtime_r(&moment, &parts), nullptr);
+    ASSERT_TRUE(UtcFields(moment, &parts));
     EXPECT_EQ(fields.year, parts.tm_year + 1900);
     EXPECT_EQ(fields.month, parts.tm_mon + 1);
     EXPECT_EQ(fields.day, parts.tm_mday);

@@ -1,8 +1,10 @@
 #include "platform/dynamic_library.h"
 
 #include <gtest/gtest.h>
+#include "tests/system_helpers.h"
 
 TEST(DynamicLibrary, MapsWindowsNames) {
+  SKIP_ON_WINDOWS(kLinuxAdaptations);
   struct Case {
     const char* name;
     const char* file;
@@ -26,6 +28,7 @@ TEST(DynamicLibrary, MapsWindowsNames) {
 }
 
 TEST(DynamicLibrary, LoadsThroughStandardSearchAndResolves) {
+  SKIP_ON_WINDOWS(kLinuxAdaptations);
   LibraryHandle library = LoadDynamicLibrary("libm.so.6");
   ASSERT_NE(nullptr, library);
   auto cosine = reinterpret_cast<double (*)(double)>(LibrarySymbol(library, "cos"));

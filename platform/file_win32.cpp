@@ -138,7 +138,8 @@ bool TruncateFile(FileHandle file) {
 }
 
 bool FlushFile(FileHandle file) {
-  return FlushFileBuffers(Native(file)) != 0;
+  // A handle without write access has nothing to flush (the system refuses to try).
+  return FlushFileBuffers(Native(file)) != 0 || ::GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 bool FlushPath(const char* path) {

@@ -38,8 +38,7 @@ void DeleteRegistered() {
   for (Block* block = &firstBlock; block != nullptr;
        block = block->next.load(std::memory_order_acquire)) {
     for (Slot& slot : block->slots) {
-      if (slot.state.load(std::memory_order_acquire) == kPublished)
-        DeleteRegisteredFile(slot.path);
+      if (slot.state.load(std::memory_order_acquire) == kPublished) DeleteRegisteredFile(slot.path);
     }
   }
 }

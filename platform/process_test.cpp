@@ -1,10 +1,12 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -12,11 +14,14 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 
 // A second stop signal ends the process at once; the file it was writing must not survive. A
 // closed output (SIGPIPE) keeps failing writes, so it never counts as a second request.
 TEST(PartialOutputFile, SecondStopSignalDeletesIt) {
+  SKIP_ON_WINDOWS(kSignals);
+#if !defined(_WIN32)
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     SCOPED_TRACE(sig);
     ScopedTempDir dir;
@@ -48,10 +53,13 @@ TEST(PartialOutputFile, SecondStopSignalDeletesIt) {
     }
     EXPECT_TRUE(std::filesystem::exists(other));
   }
+#endif
 }
 
 // A parent that ignores SIGHUP (nohup) or SIGINT (a background job) keeps it ignored.
 TEST(StopSignals, SignalsIgnoredAtStartStayIgnored) {
+  SKIP_ON_WINDOWS(kSignals);
+#if !defined(_WIN32)
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -65,6 +73,7 @@ TEST(StopSignals, SignalsIgnoredAtStartStayIgnored) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+#endif
 }
 
 TEST(PartialOutputFile, ForgottenFilesAreLeftAloneAndSlotsAreReused) {

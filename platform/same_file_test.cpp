@@ -1,16 +1,19 @@
 #include "platform/same_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
+
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 
 TEST(SameFile, FollowsLinksAndSpellings) {
+  SKIP_ON_WINDOWS(kSymbolicLinks);
   ScopedTempDir dir;
   std::string a = dir.Write("a.wav", "RIFF");
   std::string b = dir.Write("b.wav", "RIFF");
-  ASSERT_EQ(0, link(a.c_str(), dir.File("hard.mp3").c_str()));
-  ASSERT_EQ(0, symlink(a.c_str(), dir.File("soft.mp3").c_str()));
+  std::filesystem::create_hard_link(a, dir.File("hard.mp3"));
+  std::filesystem::create_symlink(a, dir.File("soft.mp3"));
   EXPECT_TRUE(IsSameFile(a.c_str(), a.c_str()));
   EXPECT_TRUE(IsSameFile(a.c_str(), (dir.path().string() + "/./a.wav").c_str()));
   EXPECT_TRUE(IsSameFile(a.c_str(), dir.File("hard.mp3").c_str()));

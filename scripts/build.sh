@@ -7,7 +7,8 @@
 #   package  optimised, without the tests (needs neither GoogleTest nor libmpg123)
 #   plain    optimised with debug information, with the tests, for debugging
 #   windows  optimised, for Windows (cross-compiled with MinGW-w64 against the libraries
-#            scripts/windows-deps.sh builds), without the tests; at the lowest priority
+#            scripts/windows-deps.sh builds), with the tests (run under Wine); at the lowest
+#            priority
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
@@ -20,7 +21,7 @@ case "$kind" in
   plain) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   windows)
     deps=$(scripts/windows-deps.sh)
-    flags=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKORVEN_WINDOWS_DEPS="$deps"
+    flags=(-DCMAKE_BUILD_TYPE=Release -DKORVEN_WINDOWS_DEPS="$deps"
            -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows-toolchain.cmake") ;;
   *) echo "usage: build.sh [release|asan|tsan|package|plain|windows] [TARGET...]" >&2; exit 2 ;;
 esac

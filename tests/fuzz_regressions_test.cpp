@@ -3,8 +3,10 @@
 // (the command line's errors end the process), which must end normally, with the codes the
 // program itself uses.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "fuzz/parser_inputs.h"
 #include "tests/analysis_test_support.h"
+#include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -22,6 +25,7 @@ namespace fs = std::filesystem;
 
 using Check = std::function<bool(const uint8_t* data, size_t size)>;
 
+#if !defined(_WIN32)
 // Runs check on the bytes in a child process: its exit code (0 when the check holds, 3 when
 // not, 1 or 255 when the program ended it), or -1000 - signal when it crashed.
 int InChild(const Check& check, const std::string& bytes) {
@@ -35,8 +39,11 @@ int InChild(const Check& check, const std::string& bytes) {
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
 }
+#endif
 
 TEST(FuzzRegressions, ParserInputsAreHandledCleanly) {
+  SKIP_ON_WINDOWS(kForkedChild);
+#if !defined(_WIN32)
   ScopedTempDir work;
   const std::string folder = work.path().string();
   const struct {
@@ -78,6 +85,7 @@ TEST(FuzzRegressions, ParserInputsAreHandledCleanly) {
       EXPECT_TRUE(code == 0 || code == 1 || code == 255) << "exit code " << code;
     }
   }
+#endif
 }
 
 }  // namespace

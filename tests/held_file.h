@@ -1,4 +1,5 @@
-// A file held open by a second process, as another program would hold it.
+// A file held open by a second process, as another program would hold it. On Windows, where
+// share modes belong to each open handle, a handle of this process stands in for it.
 #pragma once
 
 #include <string>
@@ -17,7 +18,11 @@ class HeldFile {
   bool opened() const { return opened_; }
 
  private:
+#if defined(_WIN32)
+  platform::FileHandle file_ = platform::kNoFile;
+#else
   int child_ = -1;
   int release_ = -1;  // closing it lets the child end
+#endif
   bool opened_ = false;
 };

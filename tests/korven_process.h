@@ -1,9 +1,11 @@
 // Runs the real korven executable for end-to-end tests: with pipes for standard input and
-// output, or on a pseudo-terminal so that it sees a console.
+// output, or on a pseudo-terminal so that it sees a console. On Windows only with pipes, and
+// without signals: a test that needs a terminal or a signal skips itself there.
 #pragma once
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,8 @@ class KorvenProcess {
 
   // Starts korven with args in the folder cwd (empty: the test's own folder); program replaces
   // the built korven.
-  KorvenProcess(const std::vector<std::string>& args, Mode mode, const std::string& cwd = "",
-                const std::string& program = "");
+  KorvenProcess(const std::vector<std::string>& args, Mode mode,
+                const std::filesystem::path& cwd = {}, const std::string& program = "");
   ~KorvenProcess();
   KorvenProcess(const KorvenProcess&) = delete;
   KorvenProcess& operator=(const KorvenProcess&) = delete;
@@ -56,13 +58,21 @@ class KorvenProcess {
   bool Pump(int timeoutMs);
 
   Mode mode_;
+#if defined(_WIN32)
+  // Windows: pipe mode only; the process and pipe handles.
+  void* process_ = nullptr;
+  void* in_ = nullptr;
+  void* out_ = nullptr;
+  void* err_ = nullptr;
+#else
   pid_t pid_ = -1;
   int in_ = -1;   // write end of standard input, or the pty master
   int out_ = -1;  // read end of standard output, or the pty master
   int err_ = -1;  // read end of standard error (pipe mode)
+#endif
   KorvenResult result_;
 };
 
 // Runs korven to its end with the given standard input bytes (pipe mode).
 KorvenResult RunKorven(const std::vector<std::string>& args, const std::string& input = "",
-                       const std::string& cwd = "");
+                       const std::filesystem::path& cwd = {});

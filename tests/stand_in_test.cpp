@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dynamic_library.h"
+#include "tests/system_helpers.h"
 
 TEST(EngineStandIns, EachLacksExactlyItsEntryPoint) {
   const char* const kEntryPoints[] = {"beInitStream",  "beEncodeChunk", "beDeinitStream",
@@ -13,15 +14,15 @@ TEST(EngineStandIns, EachLacksExactlyItsEntryPoint) {
     const char* file;
     const char* missing;  // null: the real library, complete
   } cases[] = {
-      {"lame_enc.so", nullptr},
-      {"lame_enc_no_infotag.so", "beWriteInfoTag"},
-      {"lame_enc_no_version.so", "beVersion"},
-      {"lame_enc_no_vbrheader.so", "beWriteVBRHeader"},
-      {"lame_enc_no_init.so", "beInitStream"},
+      {"lame_enc", nullptr},
+      {"lame_enc_no_infotag", "beWriteInfoTag"},
+      {"lame_enc_no_version", "beVersion"},
+      {"lame_enc_no_vbrheader", "beWriteVBRHeader"},
+      {"lame_enc_no_init", "beInitStream"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.file);
-    const std::string path = std::string(KORVEN_BIN_DIR) + "/" + test.file;
+    const std::string path = std::string(KORVEN_BIN_DIR) + "/" + test.file + kLibraryEnding;
     LibraryHandle library = LoadDynamicLibrary(path.c_str());
     ASSERT_NE(library, nullptr);
     for (const char* name : kEntryPoints) {

@@ -5,37 +5,70 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+std::filesystem::path PathFromText(const std::string& text) {
+#if defined(_WIN32)
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+  return std::filesystem::path(text);
+#endif
+}
+
+std::string TextOfPath(const std::filesystem::path& path) {
+#if defined(_WIN32)
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return path.string();
+#endif
+}
+
 ScopedTempDir::ScopedTempDir() {
+#if defined(_WIN32)
+  // No mkdtemp: names are tried until one is free.
+  std::random_device random;
+  do {
+    path_ = std::filesystem::temp_directory_path() /
+            ("korven-test-" + std::to_string(random() % 1000000000));
+  } while (!std::filesystem::create_directory(path_));
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "korven-test-XXXXXX").string();
   path_ = mkdtemp(pattern.data());
+#endif
 }
 
 ScopedTempDir::~ScopedTempDir() {
   std::error_code ec;
   // Read-only files and folders made by a test must not block the clean-up.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec))
+  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
+#if defined(_WIN32)
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ec);
+#else
     chmod(entry.path().c_str(), entry.is_directory() ? 0700 : 0600);
+#endif
+  }
   std::filesystem::remove_all(path_, ec);
 }
 
 std::string ScopedTempDir::Write(const std::string& name, const std::string& bytes) const {
   std::string file = File(name);
-  std::ofstream(file, std::ios::binary) << bytes;
+  std::ofstream(PathFromText(file), std::ios::binary) << bytes;
   return file;
 }
 
-std::vector<std::string> ScopedTempDir::Names(const std::string& folder) {
+std::vector<std::string> ScopedTempDir::Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
+    names.push_back(TextOfPath(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
 
 std::string ScopedTempDir::Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromText(path), std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// A path from UTF-8 text, and its UTF-8 text (on Linux the bytes as they are).
+std::filesystem::path PathFromText(const std::string& text);
+std::string TextOfPath(const std::filesystem::path& path);
+
 class ScopedTempDir {
  public:
   ScopedTempDir();
@@ -14,13 +18,15 @@ class ScopedTempDir {
 
   const std::filesystem::path& path() const { return path_; }
   // The path of name inside the folder, as UTF-8 text.
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  std::string File(const std::string& name) const {
+    return TextOfPath(path_ / PathFromText(name));
+  }
   // Writes bytes to name inside the folder and returns its path.
   std::string Write(const std::string& name, const std::string& bytes) const;
   // The whole content of a file, or an empty text when it cannot be read.
   static std::string Read(const std::string& path);
   // The names of the entries of a folder, sorted.
-  static std::vector<std::string> Names(const std::string& folder);
+  static std::vector<std::string> Names(const std::filesystem::path& folder);
 
  private:
   std::filesystem::path path_;

@@ -50,21 +50,3 @@ bool PseudoTerminal::LineMode() const {
   tcgetattr(slave_, &mode);
   return (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO);
 }
-
-WriteFile::WriteFile(const std::string& path)
-    : fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
-  if (fd_ < 0) std::abort();
-}
-
-WriteFile::~WriteFile() {
-  close(fd_);
-}
-
-ScopedRedirect::ScopedRedirect(int replacement, int target) : target_(target), saved_(dup(target)) {
-  dup2(replacement, target);
-}
-
-ScopedRedirect::~ScopedRedirect() {
-  dup2(saved_, target_);
-  close(saved_);
-}
