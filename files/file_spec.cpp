@@ -181,28 +181,27 @@ String Expansion::Scan(String pattern, bool subfolders, FileNameList& results) {
   return folder;
 }
 
-// The files of folder matching name, then, depth-first, those of every subfolder.
+// The files of folder matching name, then, depth-first, those of every subfolder. One listing
+// of the folder gives both.
 void Expansion::ScanFolder(const String& folder, const String& name, bool subfolders,
                            FileNameList& results) {
   FileFinder finder(/*utcTimes=*/true);
   finder.setNamesOnly(true);  // names and kinds are all the expansion needs
+  finder.setWithFolders(subfolders);
+  FileNameList children;
   FileInfoW entry;
   for (bool found = finder.findFirst(JoinPathW(folder, name), entry); found && !StopRequested();
        found = finder.findNext(entry)) {
-    if (entry.isFolder()) continue;
-    String path = JoinPathW(folder, entry.name);
-    results.AddNew()->MoveFrom(path);
-  }
-  if (!subfolders) return;
-  FileNameList children;
-  for (bool found = finder.findFirst(JoinPathW(folder, String(u"*")), entry);
-       found && !StopRequested(); found = finder.findNext(entry)) {
-    // Linked folders are not entered: a link back up the tree would never end the walk.
-    if (entry.isFolder() && !(entry.attributes & platform::kAttributeLink)) {
+    if (!entry.isFolder()) {
+      String path = JoinPathW(folder, entry.name);
+      results.AddNew()->MoveFrom(path);
+    } else if (subfolders && !(entry.attributes & platform::kAttributeLink)) {
+      // Linked folders are not entered: a link back up the tree would never end the walk.
       children.AddCopy(entry.name);
     }
   }
   finder.close();
+  if (!subfolders) return;
   for (const String& child : children) {
     if (StopRequested()) return;
     ScanFolder(JoinPathW(folder, child), name, subfolders, results);

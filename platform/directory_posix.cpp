@@ -145,6 +145,7 @@ struct SortKey {
   std::string folded;
   std::string name;
   unsigned char type = DT_UNKNOWN;
+  bool matched = true;
   bool operator<(const SortKey& other) const {
     if (folded != other.folded) return folded < other.folded;
     return name < other.name;
@@ -181,6 +182,7 @@ struct DirectorySearch::State {
   int folder = -1;
   std::vector<std::string> names;
   std::vector<unsigned char> types;  // the listing's d_type of each name (DT_UNKNOWN: not read)
+  std::vector<bool> matched;         // false: listed only as a possible folder
   size_t next = 0;
   ~State() {
     if (folder >= 0) ::close(folder);
@@ -226,13 +228,15 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
   auto state = std::make_unique<State>();
   state->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (state->folder < 0) return false;
-  struct stat exact;
-  if (!OnlyWildcards(namePattern) &&
-      fstatat(state->folder, namePattern.c_str(), &exact, 0) == 0) {
-    // A name that exists is that one entry, also when it holds "*" or "?" (which a Linux name
-    // may): no scan of the folder is needed.
+  struct stat info;
+  // A name that exists is that one entry, also when it holds "*" or "?" (which a Linux name
+  // may): no scan of the folder is needed, unless its folders are asked for too.
+  bool exact = !OnlyWildcards(namePattern) &&
+               fstatat(state->folder, namePattern.c_str(), &info, 0) == 0;
+  if (exact && !withFolders_) {
     state->names.push_back(namePattern);
     state->types.push_back(DT_UNKNOWN);
+    state->matched.push_back(true);
   } else {
     int listing = dup(state->folder);
     DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
@@ -251,14 +255,19 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
       }
       std::string name = item->d_name;
       std::string key = Folded(name);
-      if (MatchKeys(key, folded, asciiPattern))
-        found.push_back(SortKey{std::move(key), std::move(name), item->d_type});
+      bool matches = exact ? name == namePattern : MatchKeys(key, folded, asciiPattern);
+      // A link or an entry of unknown kind may be a folder: its details tell.
+      bool maybeFolder = withFolders_ && (item->d_type == DT_DIR || item->d_type == DT_LNK ||
+                                          item->d_type == DT_UNKNOWN);
+      if (matches || maybeFolder)
+        found.push_back(SortKey{std::move(key), std::move(name), item->d_type, matches});
     }
     closedir(dir);
     std::sort(found.begin(), found.end());
     for (SortKey& key : found) {
       state->names.push_back(std::move(key.name));
       state->types.push_back(key.type);
+      state->matched.push_back(key.matched);
     }
   }
   state_ = std::move(state);
@@ -272,14 +281,19 @@ bool DirectorySearch::next(DirectoryEntry* entry) {
     // An entry removed since the listing is passed over.
     size_t at = state_->next++;
     unsigned char type = state_->types[at];
+    bool matched = state_->matched[at];
     if (namesOnly_ && (type == DT_REG || type == DT_DIR)) {
       *entry = DirectoryEntry();
       entry->name = state_->names[at];
       entry->attributes = type == DT_DIR ? kAttributeFolder : kAttributeNormal;
+      entry->matched = matched;
       return true;
     }
     if (Describe(state_->folder, state_->names[at], entry)) {
+      // An entry listed only as a possible folder that is none is passed over.
+      if (!matched && (entry->attributes & kAttributeFolder) == 0) continue;
       if (type == DT_LNK) entry->attributes |= kAttributeLink;
+      entry->matched = matched;
       return true;
     }
   }
