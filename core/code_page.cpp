@@ -66,6 +66,18 @@ bool ToCodePage(const char16_t* text, int32_t count, String& out, int32_t codePa
     flags = 0;
     defaultChar = nullptr;
   }
+  // A long text goes in one pass into room for three bytes a unit, enough for UTF-8 and most
+  // code pages; when that fails (too little room, flags the code page refuses), its size is
+  // asked first.
+  const bool shortDefault = defaultChar == nullptr || std::strlen(defaultChar) <= 3;
+  if (count >= 4096 && shortDefault && count <= (kToTerminator - 2) / 3) {
+    out.SetExactLength(count * 3);
+    int32_t done = Utf16ToCodePage(codePage, flags, text, count, out.data, count * 3, defaultChar);
+    if (done > 0) {
+      out.SetExactLength(done);
+      return true;
+    }
+  }
   int32_t size = Utf16ToCodePage(codePage, flags, text, count, nullptr, 0, defaultChar);
   if (size == kConvInvalidFlags) {
     flags = 0;

@@ -102,8 +102,9 @@ uint64_t HashKey(const PathKey& key) {
 
 class Expansion {
  public:
-  Expansion(FileNameList& files, String& problems, FileNameList* searchFolders)
-      : files_(files), problems_(problems), searchFolders_(searchFolders) {}
+  Expansion(FileNameList& files, String& problems, FileNameList* searchFolders,
+            const FoundFileHook& found)
+      : files_(files), problems_(problems), searchFolders_(searchFolders), found_(found) {}
 
   void ExpandLine(String line, const String& defaultFolder, int32_t number, bool lastLine);
 
@@ -118,6 +119,8 @@ class Expansion {
   FileNameList& files_;
   String& problems_;
   FileNameList* searchFolders_;
+  const FoundFileHook& found_;
+  String searchFolder_;  // of the piece being scanned
   HashTable<bool, PathKey> seen_{kDuplicateSetBuckets};
   int32_t line_ = 1;
   bool note_ = false;
@@ -177,6 +180,7 @@ String Expansion::Scan(String pattern, bool subfolders, FileNameList& results) {
   pattern.RemoveLastCharW(kSeparator);
   NormalizeDots(pattern);
   String folder = FolderOf(pattern);
+  searchFolder_ = folder;
   ScanFolder(folder, NameOf(pattern), subfolders, results);
   return folder;
 }
@@ -194,6 +198,7 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
        found = finder.findNext(entry)) {
     if (!entry.isFolder()) {
       String path = JoinPathW(folder, entry.name);
+      if (found_) found_(path, searchFolder_);
       results.AddNew()->MoveFrom(path);
     } else if (subfolders && !(entry.attributes & platform::kAttributeLink)) {
       // Linked folders are not entered: a link back up the tree would never end the walk.
@@ -228,7 +233,7 @@ void Expansion::Take(FileNameList& results, const String& searchFolder) {
 }  // namespace
 
 void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolder, String& problems,
-                    FileNameList* searchFolders) {
+                    FileNameList* searchFolders, const FoundFileHook& found) {
   if (!defaultFolder.IsEmpty() && !FolderExists(defaultFolder)) {
     problems.AppendListW(u"The default path \"", defaultFolder.TextW(), u"\" does not exist.\r\n");
   }
@@ -239,7 +244,7 @@ void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolde
   } else {
     MakeAbsolute(defaultFolder, CurrentFolder());
   }
-  Expansion expansion(files, problems, searchFolders);
+  Expansion expansion(files, problems, searchFolders, found);
   String rest = spec;
   String line;
   for (int32_t number = 1; !rest.IsEmpty() && !StopRequested(); number++) {

@@ -180,12 +180,16 @@ bool SplitUtc(int64_t seconds, TimeFields* fields) {
 
 struct DirectorySearch::State {
   int folder = -1;
+  DIR* listing = nullptr;  // when the folder was listed; owns folder then
   std::vector<std::string> names;
   std::vector<unsigned char> types;  // the listing's d_type of each name (DT_UNKNOWN: not read)
   std::vector<bool> matched;         // false: listed only as a possible folder
   size_t next = 0;
   ~State() {
-    if (folder >= 0) ::close(folder);
+    if (listing != nullptr)
+      closedir(listing);
+    else if (folder >= 0)
+      ::close(folder);
   }
 };
 
@@ -226,49 +230,60 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
     return false;
   }
   auto state = std::make_unique<State>();
-  state->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (state->folder < 0) return false;
-  struct stat info;
   // A name that exists is that one entry, also when it holds "*" or "?" (which a Linux name
-  // may): no scan of the folder is needed, unless its folders are asked for too.
-  bool exact = !OnlyWildcards(namePattern) &&
-               fstatat(state->folder, namePattern.c_str(), &info, 0) == 0;
-  if (exact && !withFolders_) {
-    state->names.push_back(namePattern);
-    state->types.push_back(DT_UNKNOWN);
-    state->matched.push_back(true);
-  } else {
-    int listing = dup(state->folder);
-    DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
-    if (dir == nullptr) {
-      if (listing >= 0) ::close(listing);
+  // may): no listing of the folder is needed, unless its folders are asked for too.
+  bool mayBeExact = !OnlyWildcards(namePattern);
+  if (mayBeExact && !withFolders_) {
+    state->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (state->folder < 0) return false;
+    struct stat info;
+    if (fstatat(state->folder, namePattern.c_str(), &info, 0) == 0) {
+      state->names.push_back(namePattern);
+      state->types.push_back(DT_UNKNOWN);
+      state->matched.push_back(true);
+      state_ = std::move(state);
+      if (next(entry)) return true;
+      errno = ENOENT;
       return false;
     }
-    std::string folded = Folded(namePattern);
-    bool asciiPattern = IsAscii(folded);
-    std::vector<SortKey> found;
-    while (dirent* item = readdir(dir)) {
-      if (StopRequested()) {  // a huge folder is not listed to its end when asked to stop
-        closedir(dir);
-        errno = ECANCELED;
-        return false;
-      }
-      std::string name = item->d_name;
-      std::string key = Folded(name);
-      bool matches = exact ? name == namePattern : MatchKeys(key, folded, asciiPattern);
-      // A link or an entry of unknown kind may be a folder: its details tell.
-      bool maybeFolder = withFolders_ && (item->d_type == DT_DIR || item->d_type == DT_LNK ||
-                                          item->d_type == DT_UNKNOWN);
-      if (matches || maybeFolder)
-        found.push_back(SortKey{std::move(key), std::move(name), item->d_type, matches});
+    ::close(state->folder);
+    state->folder = -1;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  state->listing = dir;
+  state->folder = dirfd(dir);
+  std::string folded = Folded(namePattern);
+  bool asciiPattern = IsAscii(folded);
+  std::vector<SortKey> found;
+  bool exact = false;  // an entry has exactly the pattern's name
+  while (dirent* item = readdir(dir)) {
+    if (StopRequested()) {  // a huge folder is not listed to its end when asked to stop
+      errno = ECANCELED;
+      return false;
     }
-    closedir(dir);
-    std::sort(found.begin(), found.end());
-    for (SortKey& key : found) {
-      state->names.push_back(std::move(key.name));
-      state->types.push_back(key.type);
-      state->matched.push_back(key.matched);
-    }
+    std::string name = item->d_name;
+    std::string key = Folded(name);
+    bool matches = MatchKeys(key, folded, asciiPattern);
+    // (As without folders: the exact name counts when it leads to an entry.)
+    struct stat info;
+    if (withFolders_ && mayBeExact && name == namePattern &&
+        fstatat(state->folder, name.c_str(), &info, 0) == 0)
+      exact = true;
+    // A link or an entry of unknown kind may be a folder: its details tell.
+    bool maybeFolder = withFolders_ && (item->d_type == DT_DIR || item->d_type == DT_LNK ||
+                                        item->d_type == DT_UNKNOWN);
+    if (matches || maybeFolder)
+      found.push_back(SortKey{std::move(key), std::move(name), item->d_type, matches});
+  }
+  std::sort(found.begin(), found.end());
+  for (SortKey& key : found) {
+    bool matched = exact ? key.name == namePattern : key.matched;
+    bool maybeFolder = key.type == DT_DIR || key.type == DT_LNK || key.type == DT_UNKNOWN;
+    if (!matched && !(withFolders_ && maybeFolder)) continue;
+    state->names.push_back(std::move(key.name));
+    state->types.push_back(key.type);
+    state->matched.push_back(matched);
   }
   state_ = std::move(state);
   if (next(entry)) return true;
