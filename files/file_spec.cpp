@@ -1,5 +1,8 @@
 #include "files/file_spec.h"
 
+#include <functional>
+#include <string_view>
+
 #include "core/hash_table.h"
 #include "files/file_finder.h"
 #include "files/file_ops.h"
@@ -86,18 +89,15 @@ String TakeFolderPart(String& line) {
 
 // A key of the duplicate set: a path, lower-cased on Windows. Paths that share long folder
 // parts and differ in a few digits crowd the core's additive string hash into few buckets, so
-// the set uses FNV-1a over the bytes instead.
+// the set uses the standard library's string hash (which mixes every unit, eight bytes at a
+// time) instead.
 struct PathKey {
   String path;
   bool operator==(const PathKey& other) const { return path.Equals(other.path); }
 };
 
 uint64_t HashKey(const PathKey& key) {
-  uint32_t hash = 2166136261u;
-  for (int32_t i = 0; i < key.path.length; i++) {
-    hash = (hash ^ static_cast<unsigned char>(key.path.data[i])) * 16777619u;
-  }
-  return hash;
+  return std::hash<std::u16string_view>()(std::u16string_view(key.path.TextW(), key.path.CountW()));
 }
 
 class Expansion {
@@ -218,12 +218,11 @@ void Expansion::Take(FileNameList& results, const String& searchFolder) {
   while (String* path = results.DetachFirst()) {
     PathKey key{*path};
     if (kWindows) key.path.ToLowerW();
-    if (seen_.Contains(key)) {
+    if (!seen_.Insert(key, true)) {
       problems_.AppendListW(u"The file \"", path->TextW(), u"\" occurs more than once.\r\n");
       delete path;
       continue;
     }
-    seen_.Insert(key, true);
     if (seen_.count > 4 * seen_.buckets.count) seen_.Rehash((seen_.count * 5 + 1) / 2);
     files_.AddOwned(path);
     if (searchFolders_ != nullptr) searchFolders_->AddCopy(searchFolder);
