@@ -232,59 +232,58 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
   auto state = std::make_unique<State>();
   // A name that exists is that one entry, also when it holds "*" or "?" (which a Linux name
   // may): no listing of the folder is needed, unless its folders are asked for too.
-  bool mayBeExact = !OnlyWildcards(namePattern);
-  if (mayBeExact && !withFolders_) {
+  const bool mayBeExact = !OnlyWildcards(namePattern);
+  auto findExact = [&] {
     state->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (state->folder < 0) return false;
     struct stat info;
-    if (fstatat(state->folder, namePattern.c_str(), &info, 0) == 0) {
-      state->names.push_back(namePattern);
-      state->types.push_back(DT_UNKNOWN);
-      state->matched.push_back(true);
-      state_ = std::move(state);
-      if (next(entry)) return true;
-      errno = ENOENT;
+    if (state->folder < 0 || fstatat(state->folder, namePattern.c_str(), &info, 0) != 0)
       return false;
+    state->names.push_back(namePattern);
+    state->types.push_back(DT_UNKNOWN);
+    state->matched.push_back(true);
+    return true;
+  };
+  auto list = [&] {
+    if (state->folder >= 0) ::close(state->folder);
+    DIR* dir = opendir(folder.c_str());
+    state->listing = dir;
+    state->folder = dir != nullptr ? dirfd(dir) : -1;
+    if (dir == nullptr) return false;
+    std::string folded = Folded(namePattern);
+    bool asciiPattern = IsAscii(folded);
+    std::vector<SortKey> found;
+    bool exact = false;  // an entry has exactly the pattern's name
+    while (dirent* item = readdir(dir)) {
+      if (StopRequested()) {  // a huge folder is not listed to its end when asked to stop
+        errno = ECANCELED;
+        return false;
+      }
+      std::string name = item->d_name;
+      std::string key = Folded(name);
+      bool matches = MatchKeys(key, folded, asciiPattern);
+      // (As without folders: the exact name counts when it leads to an entry.)
+      struct stat info;
+      if (withFolders_ && mayBeExact && name == namePattern &&
+          fstatat(state->folder, name.c_str(), &info, 0) == 0)
+        exact = true;
+      // A link or an entry of unknown kind may be a folder: its details tell.
+      bool maybeFolder = withFolders_ && (item->d_type == DT_DIR || item->d_type == DT_LNK ||
+                                          item->d_type == DT_UNKNOWN);
+      if (matches || maybeFolder)
+        found.push_back(SortKey{std::move(key), std::move(name), item->d_type, matches});
     }
-    ::close(state->folder);
-    state->folder = -1;
-  }
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return false;
-  state->listing = dir;
-  state->folder = dirfd(dir);
-  std::string folded = Folded(namePattern);
-  bool asciiPattern = IsAscii(folded);
-  std::vector<SortKey> found;
-  bool exact = false;  // an entry has exactly the pattern's name
-  while (dirent* item = readdir(dir)) {
-    if (StopRequested()) {  // a huge folder is not listed to its end when asked to stop
-      errno = ECANCELED;
-      return false;
+    std::sort(found.begin(), found.end());
+    for (SortKey& key : found) {
+      bool matched = exact ? key.name == namePattern : key.matched;
+      bool maybeFolder = key.type == DT_DIR || key.type == DT_LNK || key.type == DT_UNKNOWN;
+      if (!matched && !(withFolders_ && maybeFolder)) continue;
+      state->names.push_back(std::move(key.name));
+      state->types.push_back(key.type);
+      state->matched.push_back(matched);
     }
-    std::string name = item->d_name;
-    std::string key = Folded(name);
-    bool matches = MatchKeys(key, folded, asciiPattern);
-    // (As without folders: the exact name counts when it leads to an entry.)
-    struct stat info;
-    if (withFolders_ && mayBeExact && name == namePattern &&
-        fstatat(state->folder, name.c_str(), &info, 0) == 0)
-      exact = true;
-    // A link or an entry of unknown kind may be a folder: its details tell.
-    bool maybeFolder = withFolders_ && (item->d_type == DT_DIR || item->d_type == DT_LNK ||
-                                        item->d_type == DT_UNKNOWN);
-    if (matches || maybeFolder)
-      found.push_back(SortKey{std::move(key), std::move(name), item->d_type, matches});
-  }
-  std::sort(found.begin(), found.end());
-  for (SortKey& key : found) {
-    bool matched = exact ? key.name == namePattern : key.matched;
-    bool maybeFolder = key.type == DT_DIR || key.type == DT_LNK || key.type == DT_UNKNOWN;
-    if (!matched && !(withFolders_ && maybeFolder)) continue;
-    state->names.push_back(std::move(key.name));
-    state->types.push_back(key.type);
-    state->matched.push_back(matched);
-  }
+    return true;
+  };
+  if (!(mayBeExact && !withFolders_ && findExact()) && !list()) return false;
   state_ = std::move(state);
   if (next(entry)) return true;
   errno = ENOENT;
