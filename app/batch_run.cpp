@@ -41,12 +41,16 @@ int RunOneAtATime(EncoderEngine& engine, const FileNameList& files,
                   BatchSummary& summary, String& fatalMessage) {
   // One printer for the whole run, so that its percentage lines keep their pace across files.
   ConsoleProgress printer;
-  // The lines of passed-over files in a row go out in one write.
+  // The lines of passed-over files in a row go out together, in writes of up to about 64 KB.
   String passedOver;
   for (int32_t i = 0; i < files.count; ++i) {
     if (summary.OutcomeOf(i) == FileOutcome::kPassedOver) {
       if (i > 0) passedOver.AppendW(u"\r\n");
       AppendPassedOver(passedOver, files.GetAt(i));
+      if (passedOver.CountW() >= 32768) {
+        WriteW(passedOver.TextW());
+        passedOver.Clear();
+      }
       continue;
     }
     if (!passedOver.IsEmpty()) WriteW(passedOver.TextW());

@@ -1,9 +1,9 @@
 #include "files/file_spec.h"
 
-#include <functional>
+#include <deque>
 #include <string_view>
+#include <unordered_set>
 
-#include "core/hash_table.h"
 #include "files/file_finder.h"
 #include "files/file_ops.h"
 #include "files/path.h"
@@ -15,7 +15,6 @@ namespace {
 constexpr PathStyle kStyle = kNativePathStyle;
 constexpr bool kWindows = kStyle == PathStyle::kWindows;
 constexpr char16_t kSeparator = SeparatorOf(kStyle);
-constexpr int32_t kDuplicateSetBuckets = 81;
 
 bool IsBlank(char16_t ch) {
   return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n';
@@ -87,19 +86,6 @@ String TakeFolderPart(String& line) {
   return folder;
 }
 
-// A key of the duplicate set: a path, lower-cased on Windows. Paths that share long folder
-// parts and differ in a few digits crowd the core's additive string hash into few buckets, so
-// the set uses the standard library's string hash (which mixes every unit, eight bytes at a
-// time) instead.
-struct PathKey {
-  String path;
-  bool operator==(const PathKey& other) const { return path.Equals(other.path); }
-};
-
-uint64_t HashKey(const PathKey& key) {
-  return std::hash<std::u16string_view>()(std::u16string_view(key.path.TextW(), key.path.CountW()));
-}
-
 class Expansion {
  public:
   Expansion(FileNameList& files, String& problems, FileNameList* searchFolders,
@@ -121,7 +107,10 @@ class Expansion {
   FileNameList* searchFolders_;
   const FoundFileHook& found_;
   String searchFolder_;  // of the piece being scanned
-  HashTable<bool, PathKey> seen_{kDuplicateSetBuckets};
+  // The paths taken so far, as views of the taken names themselves (which stay unchanged while
+  // the expansion runs); in the Windows build, of lower-cased copies kept beside them.
+  std::unordered_set<std::u16string_view> seen_;
+  std::deque<String> loweredKeys_;
   int32_t line_ = 1;
   bool note_ = false;
 };
@@ -216,14 +205,18 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
 // Appends the results to the list, reporting the ones already in it.
 void Expansion::Take(FileNameList& results, const String& searchFolder) {
   while (String* path = results.DetachFirst()) {
-    PathKey key{*path};
-    if (kWindows) key.path.ToLowerW();
-    if (!seen_.Insert(key, true)) {
+    const String* keyText = path;
+    if (kWindows) {
+      loweredKeys_.push_back(*path);
+      loweredKeys_.back().ToLowerW();
+      keyText = &loweredKeys_.back();
+    }
+    if (!seen_.insert(std::u16string_view(keyText->TextW(), keyText->CountW())).second) {
       problems_.AppendListW(u"The file \"", path->TextW(), u"\" occurs more than once.\r\n");
+      if (kWindows) loweredKeys_.pop_back();
       delete path;
       continue;
     }
-    if (seen_.count > 4 * seen_.buckets.count) seen_.Rehash((seen_.count * 5 + 1) / 2);
     files_.AddOwned(path);
     if (searchFolders_ != nullptr) searchFolders_->AddCopy(searchFolder);
   }
