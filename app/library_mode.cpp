@@ -52,11 +52,8 @@ EarlyUpdateChecks::~EarlyUpdateChecks() {
 }
 
 void EarlyUpdateChecks::Offer(const String& path, const String& searchFolder) {
-  auto check = std::make_unique<Check>();
-  check->path = path;
   if (folders_.empty() || !(folders_.back() == searchFolder)) folders_.push_back(searchFolder);
-  check->searchFolder = &folders_.back();
-  pending_.push_back(std::move(check));
+  pending_.push_back(Check{path, &folders_.back()});
   // In groups: a turn of the lock and a wake-up for every file would slow the walk down.
   constexpr size_t kGroup = 64;
   if (pending_.size() >= kGroup) Hand();
@@ -66,7 +63,7 @@ void EarlyUpdateChecks::Hand() {
   if (pending_.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::unique_ptr<Check>& check : pending_) checks_.push_back(std::move(check));
+    for (Check& check : pending_) checks_.push_back(std::move(check));
   }
   pending_.clear();
   wake_.notify_all();
@@ -80,7 +77,7 @@ void EarlyUpdateChecks::Work() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return next_ < checks_.size() || closing_; });
-      while (count < kBatch && next_ < checks_.size()) taken[count++] = checks_[next_++].get();
+      while (count < kBatch && next_ < checks_.size()) taken[count++] = &checks_[next_++];
       if (count == 0) return;  // closing, and nothing left
     }
     // Each check is written by the one thread that took it; Finish reads them after the join.
@@ -110,11 +107,11 @@ std::vector<int8_t> EarlyUpdateChecks::Answers(const Vector<String>& files,
   size_t at = 0;
   for (int32_t i = 0; i < files.count; ++i) {
     size_t found = at;
-    while (found < checks_.size() && !(checks_[found]->path == files.GetAt(i))) ++found;
+    while (found < checks_.size() && !(checks_[found].path == files.GetAt(i))) ++found;
     if (found == checks_.size()) continue;
     at = found + 1;
-    if (*checks_[found]->searchFolder == folders.GetAt(i))
-      answers[static_cast<size_t>(i)] = checks_[found]->upToDate ? 1 : 0;
+    if (*checks_[found].searchFolder == folders.GetAt(i))
+      answers[static_cast<size_t>(i)] = checks_[found].upToDate ? 1 : 0;
   }
   return answers;
 }

@@ -64,8 +64,8 @@ class EarlyUpdateChecks {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<String> folders_;  // the search folders offered (a deque keeps them in place)
-  std::vector<std::unique_ptr<Check>> pending_;  // offered, not yet handed to the workers
-  std::vector<std::unique_ptr<Check>> checks_;   // handed, in the order offered
+  std::vector<Check> pending_;  // offered, not yet handed to the workers
+  std::deque<Check> checks_;    // handed, in the order offered (in place while workers read)
   size_t next_ = 0;                             // the first not yet taken
   bool closing_ = false;
   std::vector<std::thread> workers_;
