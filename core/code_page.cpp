@@ -66,11 +66,12 @@ bool ToCodePage(const char16_t* text, int32_t count, String& out, int32_t codePa
     flags = 0;
     defaultChar = nullptr;
   }
-  // A long text goes in one pass into room for three bytes a unit, enough for UTF-8 and most
-  // code pages; when that fails (too little room, flags the code page refuses), its size is
-  // asked first.
+  // A text of up to a million units goes in one pass into room for three bytes a unit, enough
+  // for UTF-8 and most code pages; when that fails (too little room, flags the code page
+  // refuses), and for a longer text, whose room would cost more than the second pass, its size
+  // is asked first.
   const bool shortDefault = defaultChar == nullptr || std::strlen(defaultChar) <= 3;
-  if (count >= 4096 && shortDefault && count <= (kToTerminator - 2) / 3) {
+  if (shortDefault && count <= 1 << 20) {
     out.SetExactLength(count * 3);
     int32_t done = Utf16ToCodePage(codePage, flags, text, count, out.data, count * 3, defaultChar);
     if (done > 0) {
