@@ -34,6 +34,16 @@ bool FromCodePage(const char* text, int32_t bytes, String& out, int32_t codePage
   if (codePage == kCodePageUtf16Le) return CopyUnits(text, bytes, out, false);
   if (codePage == kCodePageUtf16Be) return CopyUnits(text, bytes, out, true);
   uint32_t flags = kConvPrecomposed;
+  // One pass into room for a unit a byte, which no code page exceeds; its size is asked first
+  // only when that fails (flags the code page refuses) or for a text over a million bytes.
+  if (bytes <= 1 << 20) {
+    out.SetExactLength(bytes * 2);
+    int32_t done = CodePageToUtf16(codePage, flags, text, bytes, out.DataW(), bytes);
+    if (done > 0) {
+      out.SetExactLength(done * 2);
+      return true;
+    }
+  }
   int32_t count = CodePageToUtf16(codePage, flags, text, bytes, nullptr, 0);
   if (count == kConvInvalidFlags) {
     flags = 0;
