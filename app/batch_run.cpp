@@ -1,6 +1,7 @@
 #include "app/batch_run.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -40,12 +41,16 @@ int RunOneAtATime(EncoderEngine& engine, const FileNameList& files,
                   BatchSummary& summary, String& fatalMessage) {
   // One printer for the whole run, so that its percentage lines keep their pace across files.
   ConsoleProgress printer;
-  // The lines of passed-over files in a row go out in one write.
+  // The lines of passed-over files in a row go out together, in writes of up to about 64 KB.
   String passedOver;
   for (int32_t i = 0; i < files.count; ++i) {
     if (summary.OutcomeOf(i) == FileOutcome::kPassedOver) {
       if (i > 0) passedOver.AppendW(u"\r\n");
       AppendPassedOver(passedOver, files.GetAt(i));
+      if (passedOver.CountW() >= 32768) {
+        WriteW(passedOver.TextW());
+        passedOver.Clear();
+      }
       continue;
     }
     if (!passedOver.IsEmpty()) WriteW(passedOver.TextW());
@@ -70,7 +75,7 @@ int RunOneAtATime(EncoderEngine& engine, const FileNameList& files,
 // current folder); with /shard only this run's share. False, after its message, when the list
 // cannot be read.
 bool CollectSources(const String& source, const BatchSettings& settings, FileNameList& files,
-                    FileNameList& searchFolders, String& problems) {
+                    FileNameList& searchFolders, String& problems, const FoundFileHook& found) {
   if (settings.listSources) {
     std::string bytes;
     if (!ReadListBytes(source, bytes)) {
@@ -83,7 +88,7 @@ bool CollectSources(const String& source, const BatchSettings& settings, FileNam
     for (int32_t i = 0; i < files.count; ++i) searchFolders.AddCopy(base);
     return true;
   }
-  ExpandFileSpec(source, files, CurrentFolder(), problems, &searchFolders);
+  ExpandFileSpec(source, files, CurrentFolder(), problems, &searchFolders, found);
   if (settings.share.shares <= 1) return true;
   FileNameList shareFiles, shareFolders;
   for (int32_t i = 0; i < files.count; ++i) {
@@ -125,30 +130,50 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
   FileNameList files;
   FileNameList searchFolders;
   String problems;
-  if (!CollectSources(source, settings, files, searchFolders, problems)) return -1;
+  // A folder target holds each file's MP3 under its path below the folder searched.
+  const String targetFolder = TargetFolderOf(target);
+  auto targetFor = [&](const String& path, const String& searchFolder) {
+    if (targetFolder.IsEmpty()) return target;
+    return MirroredTargetPath(path, searchFolder, targetFolder);
+  };
+  auto upToDate = [&](const String& path, const String& searchFolder) {
+    return !StopRequested() && IsUpToDate(path, TargetPathOf(path, targetFor(path, searchFolder)));
+  };
+  // With /update and more than one thread, the sources of a file specification are checked as
+  // the walk finds them, beside it.
+  std::unique_ptr<EarlyUpdateChecks> early;
+  FoundFileHook found;
+  if (settings.update && settings.jobs > 1 && !settings.listSources) {
+    early = std::make_unique<EarlyUpdateChecks>(settings.jobs - 1, upToDate);
+    found = [&](const String& path, const String& searchFolder) {
+      if (InShare(path, searchFolder, settings.share)) early->Offer(path, searchFolder);
+    };
+  }
+  if (!CollectSources(source, settings, files, searchFolders, problems, found)) return -1;
+  if (early) early->Finish();
   // A stop request outside an encode ends the run at once; nothing was written yet.
   if (StopRequested()) return -2;
   // Without a target (so no folder target, the one use of searchFolders), two sources that
   // would write one MP3 are a problem.
   if (target.IsEmpty()) LeaveOutSharedTargets(files, problems);
+  // The answers found before a question that waits for a key may be old by the time it is
+  // answered.
+  if (!problems.IsEmpty() && !settings.yes) early.reset();
   int proceed = ReportProblems(problems, files, settings.yes);
   if (proceed != 1) return proceed;
 
-  // A folder target holds each file's MP3 under its path below the folder searched.
-  const String targetFolder = TargetFolderOf(target);
   BatchSettings run = settings;
   run.folderTarget = !targetFolder.IsEmpty();
-  auto targetOf = [&](int32_t i) {
-    if (targetFolder.IsEmpty()) return target;
-    return MirroredTargetPath(files.GetAt(i), searchFolders.GetAt(i), targetFolder);
-  };
+  auto targetOf = [&](int32_t i) { return targetFor(files.GetAt(i), searchFolders.GetAt(i)); };
   BatchSummary summary(files.count);
   // /update decides for every file before any is converted, from the MP3s as they were.
   int32_t toConvert = files.count;
   if (run.update) {
+    const std::vector<int8_t> known =
+        early ? early->Answers(files, searchFolders) : std::vector<int8_t>();
     toConvert -= summary.NotePassedOver(run.jobs, [&](int32_t i) {
-      return !StopRequested() &&
-             IsUpToDate(files.GetAt(i), TargetPathOf(files.GetAt(i), targetOf(i)));
+      if (!known.empty() && known[i] >= 0) return !StopRequested() && known[i] == 1;
+      return upToDate(files.GetAt(i), searchFolders.GetAt(i));
     });
     if (StopRequested()) return -2;
   }

@@ -42,6 +42,80 @@ bool IsUpToDate(const String& sourcePath, const String& targetPath) {
          targetTime >= sourceTime;
 }
 
+EarlyUpdateChecks::EarlyUpdateChecks(int32_t workers, Question upToDate)
+    : upToDate_(std::move(upToDate)) {
+  for (int32_t i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+EarlyUpdateChecks::~EarlyUpdateChecks() {
+  Finish();
+}
+
+void EarlyUpdateChecks::Offer(const String& path, const String& searchFolder) {
+  if (folders_.empty() || !(folders_.back() == searchFolder)) folders_.push_back(searchFolder);
+  pending_.push_back(Check{path, &folders_.back()});
+  // In groups: a turn of the lock and a wake-up for every file would slow the walk down.
+  constexpr size_t kGroup = 64;
+  if (pending_.size() >= kGroup) Hand();
+}
+
+void EarlyUpdateChecks::Hand() {
+  if (pending_.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Check& check : pending_) checks_.push_back(std::move(check));
+  }
+  pending_.clear();
+  wake_.notify_all();
+}
+
+void EarlyUpdateChecks::Work() {
+  constexpr size_t kBatch = 16;  // questions taken at once, for fewer turns of the lock
+  Check* taken[kBatch];
+  for (;;) {
+    size_t count = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return next_ < checks_.size() || closing_; });
+      while (count < kBatch && next_ < checks_.size()) taken[count++] = &checks_[next_++];
+      if (count == 0) return;  // closing, and nothing left
+    }
+    // Each check is written by the one thread that took it; Finish reads them after the join.
+    for (size_t i = 0; i < count; ++i)
+      taken[i]->upToDate = upToDate_(taken[i]->path, *taken[i]->searchFolder);
+  }
+}
+
+void EarlyUpdateChecks::Finish() {
+  Hand();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closing_) return;
+    closing_ = true;
+  }
+  wake_.notify_all();
+  Work();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+std::vector<int8_t> EarlyUpdateChecks::Answers(const Vector<String>& files,
+                                               const Vector<String>& folders) const {
+  std::vector<int8_t> answers(static_cast<size_t>(files.count), -1);
+  // The files are the checks in order with some left out (named twice, other shares, sharing
+  // a target): one pass matches them up.
+  size_t at = 0;
+  for (int32_t i = 0; i < files.count; ++i) {
+    size_t found = at;
+    while (found < checks_.size() && !(checks_[found].path == files.GetAt(i))) ++found;
+    if (found == checks_.size()) continue;
+    at = found + 1;
+    if (*checks_[found].searchFolder == folders.GetAt(i))
+      answers[static_cast<size_t>(i)] = checks_[found].upToDate ? 1 : 0;
+  }
+  return answers;
+}
+
 void AppendPassedOver(String& text, const String& sourcePath) {
   text.AppendListW(u"Passed over, its MP3 is up to date: ", sourcePath.TextW(), u"\r\n");
 }

@@ -133,16 +133,19 @@ TEST_F(LibraryTest, UpdateConvertsExactlyWhatChanged) {
   std::map<std::string, fs::file_time_type> times;
   for (const std::string& mp3 : kMp3s) times[mp3] = fs::last_write_time(dir_.File("mp3/" + mp3));
 
-  // Nothing changed: every source is passed over before anything is decoded.
-  KorvenResult again = Run({"/update", Spec(), target});
-  EXPECT_EQ(again.exitCode, 0);
+  // Nothing changed: every source is passed over before anything is decoded; with /j2 the
+  // sources are checked beside the walk, with the same lines.
   std::string expected;
   for (const std::string& source :
        {kSources[0], kSources[1], kSources[4], kSources[2], kSources[3]}) {
     if (!expected.empty()) expected += "\r\n";
     expected += "Passed over, its MP3 is up to date: " + (library_ / source).string() + "\r\n";
   }
-  EXPECT_EQ(again.out, expected);
+  for (const char* jobs : {"/j1", "/j2"}) {
+    KorvenResult again = Run({jobs, "/update", Spec(), target});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, expected) << jobs;
+  }
   for (const std::string& mp3 : kMp3s)
     EXPECT_EQ(fs::last_write_time(dir_.File("mp3/" + mp3)), times[mp3]) << mp3;
 

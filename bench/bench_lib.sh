@@ -1,11 +1,15 @@
 # Shared by the benchmark scripts (sourced): timing, medians and the alternating comparison of
 # two commands. Expects $work, a scratch folder.
 
-# Runs a command with its output discarded; prints its wall time and its CPU time (user and
-# system, children included) in milliseconds.
+# Runs a command with its output discarded; prints its wall time (to the millisecond, from the
+# shell's clock) and its CPU time (user and system, children included, to 10 ms) in
+# milliseconds.
 timed() {
-  /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null 2>&1 </dev/null
-  awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' "$work/time"
+  local start=$EPOCHREALTIME end
+  /usr/bin/time -f '%U %S' -o "$work/time" "$@" >/dev/null 2>&1 </dev/null
+  end=$EPOCHREALTIME
+  awk -v start="$start" -v end="$end" \
+    '{ printf "%d %d\n", (end - start) * 1000, ($1 + $2) * 1000 }' "$work/time"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }

@@ -34,6 +34,16 @@ bool FromCodePage(const char* text, int32_t bytes, String& out, int32_t codePage
   if (codePage == kCodePageUtf16Le) return CopyUnits(text, bytes, out, false);
   if (codePage == kCodePageUtf16Be) return CopyUnits(text, bytes, out, true);
   uint32_t flags = kConvPrecomposed;
+  // One pass into room for a unit a byte, which no code page exceeds; its size is asked first
+  // only when that fails (flags the code page refuses) or for a text over a million bytes.
+  if (bytes <= 1 << 20) {
+    out.SetExactLength(bytes * 2);
+    int32_t done = CodePageToUtf16(codePage, flags, text, bytes, out.DataW(), bytes);
+    if (done > 0) {
+      out.SetExactLength(done * 2);
+      return true;
+    }
+  }
   int32_t count = CodePageToUtf16(codePage, flags, text, bytes, nullptr, 0);
   if (count == kConvInvalidFlags) {
     flags = 0;
@@ -65,6 +75,19 @@ bool ToCodePage(const char16_t* text, int32_t count, String& out, int32_t codePa
   if (codePage == kCodePageUtf7 || codePage == kCodePageUtf8) {
     flags = 0;
     defaultChar = nullptr;
+  }
+  // A text of up to a million units goes in one pass into room for three bytes a unit, enough
+  // for UTF-8 and most code pages; when that fails (too little room, flags the code page
+  // refuses), and for a longer text, whose room would cost more than the second pass, its size
+  // is asked first.
+  const bool shortDefault = defaultChar == nullptr || std::strlen(defaultChar) <= 3;
+  if (shortDefault && count <= 1 << 20) {
+    out.SetExactLength(count * 3);
+    int32_t done = Utf16ToCodePage(codePage, flags, text, count, out.data, count * 3, defaultChar);
+    if (done > 0) {
+      out.SetExactLength(done);
+      return true;
+    }
   }
   int32_t size = Utf16ToCodePage(codePage, flags, text, count, nullptr, 0, defaultChar);
   if (size == kConvInvalidFlags) {

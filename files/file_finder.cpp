@@ -30,6 +30,7 @@ void Fill(const platform::DirectoryEntry& raw, bool utc, FileInfoW& entry) {
   entry.size = raw.size;
   entry.name = PathFromUtf8(raw.name.data(), static_cast<int32_t>(raw.name.size()));
   entry.shortName.Clear();
+  entry.matched = raw.matched;
   FillTime(raw.lastAccess, utc, entry.lastAccess);
   FillTime(raw.lastWrite, utc, entry.lastWrite);
   FillTime(raw.created, utc, entry.created);

@@ -25,6 +25,7 @@ struct FileInfoW {
   FileTimeFields lastAccess;
   FileTimeFields lastWrite;
   FileTimeFields created;
+  bool matched = true;  // false: a folder given only because every folder was asked for
 
   bool isFolder() const { return (attributes & 0x10) != 0; }
 };
@@ -53,6 +54,8 @@ class FileFinder {
   // Entries with only their name and folder attribute, where the system can tell that much
   // without reading each entry's details (see platform::DirectorySearch).
   void setNamesOnly(bool namesOnly) { search_.setNamesOnly(namesOnly); }
+  // Every folder besides the matches, marked as not matched (see platform::DirectorySearch).
+  void setWithFolders(bool withFolders) { search_.setWithFolders(withFolders); }
   // A callback asked about every entry; none takes them all.
   void setCallback(FindCallback callback, void* context) {
     callback_ = callback;

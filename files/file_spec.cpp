@@ -1,6 +1,9 @@
 #include "files/file_spec.h"
 
-#include "core/hash_table.h"
+#include <deque>
+#include <string_view>
+#include <unordered_set>
+
 #include "files/file_finder.h"
 #include "files/file_ops.h"
 #include "files/path.h"
@@ -12,7 +15,6 @@ namespace {
 constexpr PathStyle kStyle = kNativePathStyle;
 constexpr bool kWindows = kStyle == PathStyle::kWindows;
 constexpr char16_t kSeparator = SeparatorOf(kStyle);
-constexpr int32_t kDuplicateSetBuckets = 81;
 
 bool IsBlank(char16_t ch) {
   return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n';
@@ -84,26 +86,11 @@ String TakeFolderPart(String& line) {
   return folder;
 }
 
-// A key of the duplicate set: a path, lower-cased on Windows. Paths that share long folder
-// parts and differ in a few digits crowd the core's additive string hash into few buckets, so
-// the set uses FNV-1a over the bytes instead.
-struct PathKey {
-  String path;
-  bool operator==(const PathKey& other) const { return path.Equals(other.path); }
-};
-
-uint64_t HashKey(const PathKey& key) {
-  uint32_t hash = 2166136261u;
-  for (int32_t i = 0; i < key.path.length; i++) {
-    hash = (hash ^ static_cast<unsigned char>(key.path.data[i])) * 16777619u;
-  }
-  return hash;
-}
-
 class Expansion {
  public:
-  Expansion(FileNameList& files, String& problems, FileNameList* searchFolders)
-      : files_(files), problems_(problems), searchFolders_(searchFolders) {}
+  Expansion(FileNameList& files, String& problems, FileNameList* searchFolders,
+            const FoundFileHook& found)
+      : files_(files), problems_(problems), searchFolders_(searchFolders), found_(found) {}
 
   void ExpandLine(String line, const String& defaultFolder, int32_t number, bool lastLine);
 
@@ -118,7 +105,12 @@ class Expansion {
   FileNameList& files_;
   String& problems_;
   FileNameList* searchFolders_;
-  HashTable<bool, PathKey> seen_{kDuplicateSetBuckets};
+  const FoundFileHook& found_;
+  String searchFolder_;  // of the piece being scanned
+  // The paths taken so far, as views of the taken names themselves (which stay unchanged while
+  // the expansion runs); in the Windows build, of lower-cased copies kept beside them.
+  std::unordered_set<std::u16string_view> seen_;
+  std::deque<String> loweredKeys_;
   int32_t line_ = 1;
   bool note_ = false;
 };
@@ -177,32 +169,33 @@ String Expansion::Scan(String pattern, bool subfolders, FileNameList& results) {
   pattern.RemoveLastCharW(kSeparator);
   NormalizeDots(pattern);
   String folder = FolderOf(pattern);
+  searchFolder_ = folder;
   ScanFolder(folder, NameOf(pattern), subfolders, results);
   return folder;
 }
 
-// The files of folder matching name, then, depth-first, those of every subfolder.
+// The files of folder matching name, then, depth-first, those of every subfolder. One listing
+// of the folder gives both.
 void Expansion::ScanFolder(const String& folder, const String& name, bool subfolders,
                            FileNameList& results) {
   FileFinder finder(/*utcTimes=*/true);
   finder.setNamesOnly(true);  // names and kinds are all the expansion needs
+  finder.setWithFolders(subfolders);
+  FileNameList children;
   FileInfoW entry;
   for (bool found = finder.findFirst(JoinPathW(folder, name), entry); found && !StopRequested();
        found = finder.findNext(entry)) {
-    if (entry.isFolder()) continue;
-    String path = JoinPathW(folder, entry.name);
-    results.AddNew()->MoveFrom(path);
-  }
-  if (!subfolders) return;
-  FileNameList children;
-  for (bool found = finder.findFirst(JoinPathW(folder, String(u"*")), entry);
-       found && !StopRequested(); found = finder.findNext(entry)) {
-    // Linked folders are not entered: a link back up the tree would never end the walk.
-    if (entry.isFolder() && !(entry.attributes & platform::kAttributeLink)) {
+    if (!entry.isFolder()) {
+      String path = JoinPathW(folder, entry.name);
+      if (found_) found_(path, searchFolder_);
+      results.AddNew()->MoveFrom(path);
+    } else if (subfolders && !(entry.attributes & platform::kAttributeLink)) {
+      // Linked folders are not entered: a link back up the tree would never end the walk.
       children.AddCopy(entry.name);
     }
   }
   finder.close();
+  if (!subfolders) return;
   for (const String& child : children) {
     if (StopRequested()) return;
     ScanFolder(JoinPathW(folder, child), name, subfolders, results);
@@ -212,15 +205,18 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
 // Appends the results to the list, reporting the ones already in it.
 void Expansion::Take(FileNameList& results, const String& searchFolder) {
   while (String* path = results.DetachFirst()) {
-    PathKey key{*path};
-    if (kWindows) key.path.ToLowerW();
-    if (seen_.Contains(key)) {
+    const String* keyText = path;
+    if (kWindows) {
+      loweredKeys_.push_back(*path);
+      loweredKeys_.back().ToLowerW();
+      keyText = &loweredKeys_.back();
+    }
+    if (!seen_.insert(std::u16string_view(keyText->TextW(), keyText->CountW())).second) {
       problems_.AppendListW(u"The file \"", path->TextW(), u"\" occurs more than once.\r\n");
+      if (kWindows) loweredKeys_.pop_back();
       delete path;
       continue;
     }
-    seen_.Insert(key, true);
-    if (seen_.count > 4 * seen_.buckets.count) seen_.Rehash((seen_.count * 5 + 1) / 2);
     files_.AddOwned(path);
     if (searchFolders_ != nullptr) searchFolders_->AddCopy(searchFolder);
   }
@@ -229,7 +225,7 @@ void Expansion::Take(FileNameList& results, const String& searchFolder) {
 }  // namespace
 
 void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolder, String& problems,
-                    FileNameList* searchFolders) {
+                    FileNameList* searchFolders, const FoundFileHook& found) {
   if (!defaultFolder.IsEmpty() && !FolderExists(defaultFolder)) {
     problems.AppendListW(u"The default path \"", defaultFolder.TextW(), u"\" does not exist.\r\n");
   }
@@ -240,7 +236,7 @@ void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolde
   } else {
     MakeAbsolute(defaultFolder, CurrentFolder());
   }
-  Expansion expansion(files, problems, searchFolders);
+  Expansion expansion(files, problems, searchFolders, found);
   String rest = spec;
   String line;
   for (int32_t number = 1; !rest.IsEmpty() && !StopRequested(); number++) {

@@ -3,6 +3,8 @@
 // into the full paths of the files it names.
 #pragma once
 
+#include <functional>
+
 #include "core/string.h"
 #include "core/vector.h"
 
@@ -16,5 +18,9 @@ using FileNameList = Vector<String>;
 // When searchFolders is given, it is filled alongside files: for each file, the folder its piece
 // of spec was searched from (the folder of the piece's name pattern), which the file, or with
 // " /s" the subfolder that holds it, lies in.
+// When found is given, it is called with each file as the walk finds it, with its search folder,
+// before the files of spec are all known (and before a file named twice is recognised), so
+// that work on the files can start while the walk goes on.
+using FoundFileHook = std::function<void(const String& path, const String& searchFolder)>;
 void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolder, String& problems,
-                    FileNameList* searchFolders = nullptr);
+                    FileNameList* searchFolders = nullptr, const FoundFileHook& found = nullptr);

@@ -20,6 +20,7 @@ struct DirectoryEntry {
   FileTime lastAccess;
   FileTime lastWrite;
   FileTime created;
+  bool matched = true;  // false: a folder given only because every folder was asked for
 };
 
 // Calendar fields of a moment.
@@ -53,9 +54,14 @@ class DirectorySearch {
   // without asking the file system for its details: attributes folder or normal, size 0, no
   // times. Listings of large trees then cost one read of each folder.
   void setNamesOnly(bool namesOnly) { namesOnly_ = namesOnly; }
+  // With folders, the search also gives every folder of the listing, whatever its name, marked
+  // as not matched: a walk of a tree then reads each folder once, not once for the matching
+  // names and again for the subfolders.
+  void setWithFolders(bool withFolders) { withFolders_ = withFolders; }
 
  private:
   bool namesOnly_ = false;
+  bool withFolders_ = false;
   struct State;
   std::unique_ptr<State> state_;
 };

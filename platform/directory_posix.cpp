@@ -145,6 +145,7 @@ struct SortKey {
   std::string folded;
   std::string name;
   unsigned char type = DT_UNKNOWN;
+  bool matched = true;
   bool operator<(const SortKey& other) const {
     if (folded != other.folded) return folded < other.folded;
     return name < other.name;
@@ -179,11 +180,16 @@ bool SplitUtc(int64_t seconds, TimeFields* fields) {
 
 struct DirectorySearch::State {
   int folder = -1;
+  DIR* listing = nullptr;  // when the folder was listed; owns folder then
   std::vector<std::string> names;
   std::vector<unsigned char> types;  // the listing's d_type of each name (DT_UNKNOWN: not read)
+  std::vector<bool> matched;         // false: listed only as a possible folder
   size_t next = 0;
   ~State() {
-    if (folder >= 0) ::close(folder);
+    if (listing != nullptr)
+      closedir(listing);
+    else if (folder >= 0)
+      ::close(folder);
   }
 };
 
@@ -224,43 +230,60 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
     return false;
   }
   auto state = std::make_unique<State>();
-  state->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (state->folder < 0) return false;
-  struct stat exact;
-  if (!OnlyWildcards(namePattern) &&
-      fstatat(state->folder, namePattern.c_str(), &exact, 0) == 0) {
-    // A name that exists is that one entry, also when it holds "*" or "?" (which a Linux name
-    // may): no scan of the folder is needed.
+  // A name that exists is that one entry, also when it holds "*" or "?" (which a Linux name
+  // may): no listing of the folder is needed, unless its folders are asked for too.
+  const bool mayBeExact = !OnlyWildcards(namePattern);
+  auto findExact = [&] {
+    state->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info;
+    if (state->folder < 0 || fstatat(state->folder, namePattern.c_str(), &info, 0) != 0)
+      return false;
     state->names.push_back(namePattern);
     state->types.push_back(DT_UNKNOWN);
-  } else {
-    int listing = dup(state->folder);
-    DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
-    if (dir == nullptr) {
-      if (listing >= 0) ::close(listing);
-      return false;
-    }
+    state->matched.push_back(true);
+    return true;
+  };
+  auto list = [&] {
+    if (state->folder >= 0) ::close(state->folder);
+    DIR* dir = opendir(folder.c_str());
+    state->listing = dir;
+    state->folder = dir != nullptr ? dirfd(dir) : -1;
+    if (dir == nullptr) return false;
     std::string folded = Folded(namePattern);
     bool asciiPattern = IsAscii(folded);
     std::vector<SortKey> found;
+    bool exact = false;  // an entry has exactly the pattern's name
     while (dirent* item = readdir(dir)) {
       if (StopRequested()) {  // a huge folder is not listed to its end when asked to stop
-        closedir(dir);
         errno = ECANCELED;
         return false;
       }
       std::string name = item->d_name;
       std::string key = Folded(name);
-      if (MatchKeys(key, folded, asciiPattern))
-        found.push_back(SortKey{std::move(key), std::move(name), item->d_type});
+      bool matches = MatchKeys(key, folded, asciiPattern);
+      // (As without folders: the exact name counts when it leads to an entry.)
+      struct stat info;
+      if (withFolders_ && mayBeExact && name == namePattern &&
+          fstatat(state->folder, name.c_str(), &info, 0) == 0)
+        exact = true;
+      // A link or an entry of unknown kind may be a folder: its details tell.
+      bool maybeFolder = withFolders_ && (item->d_type == DT_DIR || item->d_type == DT_LNK ||
+                                          item->d_type == DT_UNKNOWN);
+      if (matches || maybeFolder)
+        found.push_back(SortKey{std::move(key), std::move(name), item->d_type, matches});
     }
-    closedir(dir);
     std::sort(found.begin(), found.end());
     for (SortKey& key : found) {
+      bool matched = exact ? key.name == namePattern : key.matched;
+      bool maybeFolder = key.type == DT_DIR || key.type == DT_LNK || key.type == DT_UNKNOWN;
+      if (!matched && !(withFolders_ && maybeFolder)) continue;
       state->names.push_back(std::move(key.name));
       state->types.push_back(key.type);
+      state->matched.push_back(matched);
     }
-  }
+    return true;
+  };
+  if (!(mayBeExact && !withFolders_ && findExact()) && !list()) return false;
   state_ = std::move(state);
   if (next(entry)) return true;
   errno = ENOENT;
@@ -272,14 +295,19 @@ bool DirectorySearch::next(DirectoryEntry* entry) {
     // An entry removed since the listing is passed over.
     size_t at = state_->next++;
     unsigned char type = state_->types[at];
+    bool matched = state_->matched[at];
     if (namesOnly_ && (type == DT_REG || type == DT_DIR)) {
       *entry = DirectoryEntry();
       entry->name = state_->names[at];
       entry->attributes = type == DT_DIR ? kAttributeFolder : kAttributeNormal;
+      entry->matched = matched;
       return true;
     }
     if (Describe(state_->folder, state_->names[at], entry)) {
+      // An entry listed only as a possible folder that is none is passed over.
+      if (!matched && (entry->attributes & kAttributeFolder) == 0) continue;
       if (type == DT_LNK) entry->attributes |= kAttributeLink;
+      entry->matched = matched;
       return true;
     }
   }

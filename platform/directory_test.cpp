@@ -93,6 +93,41 @@ TEST(DirectorySearch, NamesOnlyGivesKindsWithoutDetails) {
   EXPECT_TRUE(entries["tie"].lastWrite.set);
 }
 
+// With folders, one listing gives the matching entries (files and folders) and every other
+// folder, marked; a link is a folder only when it leads to one; the exact-name rule still holds.
+TEST(DirectorySearch, WithFoldersAddsEveryFolderOnce) {
+  ScopedTempDir dir;
+  for (const char* name : {"a.wav", "b.txt", "*.wav"}) dir.Write(name, "x");
+  for (const char* name : {"sub", "x.wav"}) std::filesystem::create_directory(dir.path() / name);
+  std::filesystem::create_directory_symlink(dir.path() / "sub", dir.path() / "tie");
+  std::filesystem::create_symlink(dir.path() / "b.txt", dir.path() / "note");
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> expected;  // name and m (matched) or f (folder only)
+  } cases[] = {
+      {"?.wav", {"*.wav m", "a.wav m", "sub f", "tie f", "x.wav m"}},
+      {"*.wav", {"*.wav m", "sub f", "tie f", "x.wav f"}},  // the name that exists, alone
+      {"*.flac", {"sub f", "tie f", "x.wav f"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    for (bool namesOnly : {false, true}) {
+      platform::DirectorySearch search;
+      search.setNamesOnly(namesOnly);
+      search.setWithFolders(true);
+      std::vector<std::string> found;
+      platform::DirectoryEntry entry;
+      for (bool more = search.first(dir.File(c.pattern).c_str(), &entry); more;
+           more = search.next(&entry)) {
+        if (entry.name == "." || entry.name == "..") continue;
+        EXPECT_TRUE(entry.matched || (entry.attributes & platform::kAttributeFolder)) << entry.name;
+        found.push_back(entry.name + (entry.matched ? " m" : " f"));
+      }
+      EXPECT_EQ(found, c.expected);
+    }
+  }
+}
+
 TEST(SplitTime, UtcFieldsAgreeWithTheCLibrary) {
   SKIP_ON_WINDOWS("the C library has no calendar fields before 1970");
   for (int64_t seconds : {0LL, -1LL, 951782399LL, 951868800LL, 4107542399LL, -2203891200LL,
