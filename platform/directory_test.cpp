@@ -96,6 +96,7 @@ TEST(DirectorySearch, NamesOnlyGivesKindsWithoutDetails) {
 // With folders, one listing gives the matching entries (files and folders) and every other
 // folder, marked; a link is a folder only when it leads to one; the exact-name rule still holds.
 TEST(DirectorySearch, WithFoldersAddsEveryFolderOnce) {
+  SKIP_ON_WINDOWS("symbolic links and a name with \"*\"");
   ScopedTempDir dir;
   for (const char* name : {"a.wav", "b.txt", "*.wav"}) dir.Write(name, "x");
   for (const char* name : {"sub", "x.wav"}) std::filesystem::create_directory(dir.path() / name);
@@ -125,6 +126,28 @@ TEST(DirectorySearch, WithFoldersAddsEveryFolderOnce) {
       }
       EXPECT_EQ(found, c.expected);
     }
+  }
+}
+
+// The same without links or names a Windows file system cannot hold, for both systems.
+TEST(DirectorySearch, WithFoldersGivesTheMatchesAndEveryFolder) {
+  ScopedTempDir dir;
+  for (const char* name : {"a.wav", "b.txt"}) dir.Write(name, "x");
+  for (const char* name : {"sub", "x.wav"}) std::filesystem::create_directory(dir.path() / name);
+  for (const char* pattern : {"*.wav", "a.wav"}) {
+    SCOPED_TRACE(pattern);
+    platform::DirectorySearch search;
+    search.setWithFolders(true);
+    std::vector<std::string> found;
+    platform::DirectoryEntry entry;
+    for (bool more = search.first(dir.File(pattern).c_str(), &entry); more;
+         more = search.next(&entry)) {
+      if (entry.name != "." && entry.name != "..")
+        found.push_back(entry.name + (entry.matched ? " m" : " f"));
+    }
+    EXPECT_EQ(found, std::string(pattern) == "a.wav"
+                         ? (std::vector<std::string>{"a.wav m", "sub f", "x.wav f"})
+                         : (std::vector<std::string>{"a.wav m", "sub f", "x.wav m"}));
   }
 }
 

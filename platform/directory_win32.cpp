@@ -137,10 +137,11 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
     return false;
   }
   // The whole folder is listed and matched here, by the long names alone (the system's own
-  // matching also matches the short 8.3 names).
+  // matching also matches the short 8.3 names); so it is when every folder is asked for too.
   const bool wildcard = namePattern.find_first_of("*?") != std::string::npos;
+  const bool listAll = wildcard || withFolders_;
   const std::wstring search =
-      wildcard ? WideText(text.substr(0, slash + 1).c_str()) + L"*" : WideText(pattern);
+      listAll ? WideText(text.substr(0, slash + 1).c_str()) + L"*" : WideText(pattern);
   WIN32_FIND_DATAW data;
   HANDLE find =
       FindFirstFileExW(search.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
@@ -153,7 +154,9 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
       return false;
     }
     DirectoryEntry listed = EntryOf(data);
-    if (!wildcard || MatchesWildcard(listed.name, namePattern))
+    listed.matched = !listAll || MatchesWildcard(listed.name, namePattern);
+    const bool folder = (listed.attributes & kAttributeFolder) != 0;
+    if (listed.matched || (withFolders_ && folder))
       found.push_back(Found{data.cFileName, std::move(listed)});
   } while (FindNextFileW(find, &data));
   FindClose(find);
