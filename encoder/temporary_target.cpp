@@ -5,7 +5,6 @@
 #include "files/path.h"
 #include "files/path_text.h"
 #include "platform/file.h"
-#include "platform/process.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -95,8 +94,8 @@ bool TemporaryTarget::Create(const String& target, DiskFile& file) {
     if (result == FileError::kExists) continue;
     if (result != FileError::kSuccess) break;
     mark_ = platform::MarkBeingWritten(system.TextA(), file.handle());
-    if (mark_ == platform::kNoFile &&
-        platform::ClassifyError(platform::LastSystemError()) == platform::ErrorKind::kFileNotFound) {
+    if (mark_ == platform::kNoFile && platform::ClassifyError(platform::LastSystemError()) ==
+                                          platform::ErrorKind::kFileNotFound) {
       // Taken for abandoned by another encode in the moment before the mark: try again.
       registration_ = PartialOutputFile();
       file.close();

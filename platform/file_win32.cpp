@@ -199,8 +199,9 @@ bool RemoveIfAbandoned(const char* path) {
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   // A writer's mark keeps this lock out; while it is held, no writer can mark the file.
-  bool removed = LockMark(file, true) && GetFileInformationByHandle(file, &info) &&
-                 !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  bool removed =
+      LockMark(file, true) && GetFileInformationByHandle(file, &info) &&
+      !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
   if (removed) {
     // Deleted through the open handle, so that it is this file that goes.
     FILE_DISPOSITION_INFO disposition{TRUE};
