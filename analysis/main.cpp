@@ -63,7 +63,8 @@ void Write(const std::string& bytes, bool toError = false) {
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     return;
   }
-  FileWrite(StdOutputHandle(), bytes.data(), static_cast<int32_t>(bytes.size()));
+  platform::FileWrite(platform::StdOutputHandle(), bytes.data(),
+                      static_cast<int32_t>(bytes.size()));
 }
 
 // The report's UTF-16 text as UTF-8 (the ANSI code page), "?" for what it cannot show.

@@ -55,7 +55,7 @@ int RunOneAtATime(EncoderEngine& engine, const FileNameList& files,
     }
     if (!passedOver.IsEmpty()) WriteW(passedOver.TextW());
     passedOver.Clear();
-    if (StopRequested()) return -2;
+    if (platform::StopRequested()) return -2;
     if (i > 0) WriteW(u"\r\n");
     FileConversion conversion(engine, files.GetAt(i), targetOf(i), settings);
     FileResult result = conversion.Run(printer);
@@ -137,7 +137,8 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
     return MirroredTargetPath(path, searchFolder, targetFolder);
   };
   auto upToDate = [&](const String& path, const String& searchFolder) {
-    return !StopRequested() && IsUpToDate(path, TargetPathOf(path, targetFor(path, searchFolder)));
+    return !platform::StopRequested() &&
+           IsUpToDate(path, TargetPathOf(path, targetFor(path, searchFolder)));
   };
   // With /update and more than one thread, the sources of a file specification are checked as
   // the walk finds them, beside it.
@@ -152,7 +153,7 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
   if (!CollectSources(source, settings, files, searchFolders, problems, found)) return -1;
   if (early) early->Finish();
   // A stop request outside an encode ends the run at once; nothing was written yet.
-  if (StopRequested()) return -2;
+  if (platform::StopRequested()) return -2;
   // Without a target (so no folder target, the one use of searchFolders), two sources that
   // would write one MP3 are a problem.
   if (target.IsEmpty()) LeaveOutSharedTargets(files, problems);
@@ -172,10 +173,10 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
     const std::vector<int8_t> known =
         early ? early->Answers(files, searchFolders) : std::vector<int8_t>();
     toConvert -= summary.NotePassedOver(run.jobs, [&](int32_t i) {
-      if (!known.empty() && known[i] >= 0) return !StopRequested() && known[i] == 1;
+      if (!known.empty() && known[i] >= 0) return !platform::StopRequested() && known[i] == 1;
       return upToDate(files.GetAt(i), searchFolders.GetAt(i));
     });
-    if (StopRequested()) return -2;
+    if (platform::StopRequested()) return -2;
   }
 
   String fatalMessage;

@@ -50,9 +50,9 @@ String BuildCommandLine(const char* arguments, int32_t bytes) {
 
 String ReadCommandLine() {
   // Windows keeps the line as it was typed; elsewhere it is rebuilt from the arguments.
-  if (const char16_t* line = SystemCommandLine()) return CommandLineRest(String(line));
+  if (const char16_t* line = platform::SystemCommandLine()) return CommandLineRest(String(line));
   int32_t bytes = 0;
-  const char* arguments = ProcessArgumentBlock(bytes);
+  const char* arguments = platform::ProcessArgumentBlock(bytes);
   return CommandLineRest(BuildCommandLine(arguments, bytes));
 }
 

@@ -9,12 +9,12 @@
 
 namespace {
 
-ConsoleHandle Out(ConsoleHandle out) {
-  return out == kDefaultHandle ? StdOutputHandle() : out;
+platform::ConsoleHandle Out(platform::ConsoleHandle out) {
+  return out == platform::kDefaultHandle ? platform::StdOutputHandle() : out;
 }
 
-ConsoleHandle In(ConsoleHandle in) {
-  return in == kDefaultHandle ? StdInputHandle() : in;
+platform::ConsoleHandle In(platform::ConsoleHandle in) {
+  return in == platform::kDefaultHandle ? platform::StdInputHandle() : in;
 }
 
 int32_t LengthW(const char16_t* text) {
@@ -27,10 +27,10 @@ int32_t LengthW(const char16_t* text) {
 
 // The text in the ANSI code page with "?" for what it lacks, written as a file; a failed
 // conversion writes nothing.
-void FileWriteW(ConsoleHandle out, const char16_t* text, int32_t count) {
+void FileWriteW(platform::ConsoleHandle out, const char16_t* text, int32_t count) {
   String bytes;
   if (ToCodePage(text, count, bytes, kAnsiCodePage, "?", /*noBestFit=*/false)) {
-    FileWrite(out, bytes.TextA(), bytes.length);
+    platform::FileWrite(out, bytes.TextA(), bytes.length);
   }
 }
 
@@ -76,15 +76,15 @@ ConsoleCapture::~ConsoleCapture() {
   recording = previous_;
 }
 
-void WriteA(const char* text, ConsoleHandle out) {
+void WriteA(const char* text, platform::ConsoleHandle out) {
   if (text == nullptr || *text == 0) return;
   const int32_t bytes = static_cast<int32_t>(std::strlen(text));
-  if (recording != nullptr && out == kDefaultHandle) {
+  if (recording != nullptr && out == platform::kDefaultHandle) {
     RecordWrite(*recording, text, bytes, /*wide=*/false);
     return;
   }
   out = Out(out);
-  if (!ConsoleWriteA(out, text, bytes)) FileWrite(out, text, bytes);
+  if (!platform::ConsoleWriteA(out, text, bytes)) platform::FileWrite(out, text, bytes);
 }
 
 void WriteListA(const char* first, ...) {
@@ -103,21 +103,21 @@ void PrintA(const char* format, ...) {
   WriteA(buffer);
 }
 
-void WriteCountW(const char16_t* text, int32_t count, ConsoleHandle out) {
+void WriteCountW(const char16_t* text, int32_t count, platform::ConsoleHandle out) {
   if (text == nullptr || count <= 0) return;
-  if (recording != nullptr && out == kDefaultHandle) {
+  if (recording != nullptr && out == platform::kDefaultHandle) {
     RecordWrite(*recording, text, count * 2, /*wide=*/true);
     return;
   }
   out = Out(out);
-  if (!ConsoleWriteW(out, text, count)) FileWriteW(out, text, count);
+  if (!platform::ConsoleWriteW(out, text, count)) FileWriteW(out, text, count);
 }
 
-void WriteW(const char16_t* text, ConsoleHandle out) {
+void WriteW(const char16_t* text, platform::ConsoleHandle out) {
   WriteCountW(text, LengthW(text), out);
 }
 
-void WriteLineW(const char16_t* text, ConsoleHandle out) {
+void WriteLineW(const char16_t* text, platform::ConsoleHandle out) {
   WriteW(text, out);
   WriteW(u"\r\n", out);
 }
@@ -140,26 +140,26 @@ void PrintW(const char16_t* format, ...) {
   WriteW(buffer);
 }
 
-void WriteWrappedA(const char* text, ConsoleHandle out) {
+void WriteWrappedA(const char* text, platform::ConsoleHandle out) {
   if (text == nullptr || *text == 0) return;
   out = Out(out);
   const int32_t bytes = static_cast<int32_t>(std::strlen(text));
-  if (IsConsole(out)) {
+  if (platform::IsConsole(out)) {
     String wrapped(text, bytes);
-    wrapped.WordWrapA(ConsoleWidth(out) - 2, "\r\n");
-    if (ConsoleWriteA(out, wrapped.TextA(), wrapped.length)) return;
+    wrapped.WordWrapA(platform::ConsoleWidth(out) - 2, "\r\n");
+    if (platform::ConsoleWriteA(out, wrapped.TextA(), wrapped.length)) return;
   }
-  FileWrite(out, text, bytes);
+  platform::FileWrite(out, text, bytes);
 }
 
-void WriteWrappedW(const char16_t* text, ConsoleHandle out) {
+void WriteWrappedW(const char16_t* text, platform::ConsoleHandle out) {
   const int32_t count = LengthW(text);
   if (count == 0) return;
   out = Out(out);
-  if (IsConsole(out)) {
+  if (platform::IsConsole(out)) {
     String wrapped(text, count);
-    wrapped.WordWrapW(ConsoleWidth(out) - 2, u"\r\n");
-    if (ConsoleWriteW(out, wrapped.TextW(), wrapped.CountW())) return;
+    wrapped.WordWrapW(platform::ConsoleWidth(out) - 2, u"\r\n");
+    if (platform::ConsoleWriteW(out, wrapped.TextW(), wrapped.CountW())) return;
   }
   FileWriteW(out, text, count);
 }
@@ -173,25 +173,25 @@ void PrintWrappedA(const char* format, ...) {
   WriteWrappedA(buffer);
 }
 
-uint32_t ReadKey(ConsoleHandle in) {
-  if (StopRequested()) return kKeyEscape;
+uint32_t ReadKey(platform::ConsoleHandle in) {
+  if (platform::StopRequested()) return kKeyEscape;
   in = In(in);
-  ConsoleKeyMode mode(in);
-  return ReadKeyFrom(ConsoleInput(in));
+  platform::ConsoleKeyMode mode(in);
+  return ReadKeyFrom(platform::ConsoleInput(in));
 }
 
-uint32_t WaitKey(ConsoleHandle in) {
+uint32_t WaitKey(platform::ConsoleHandle in) {
   in = In(in);
-  if (!IsKeyboard(in)) {
-    const int32_t byte = ReadInputByte(in);
+  if (!platform::IsKeyboard(in)) {
+    const int32_t byte = platform::ReadInputByte(in);
     return byte > 0 ? static_cast<uint32_t>(byte) : kKeyEscape;
   }
-  ConsoleKeyMode mode(in);
-  return WaitKeyFrom(ConsoleInput(in));
+  platform::ConsoleKeyMode mode(in);
+  return WaitKeyFrom(platform::ConsoleInput(in));
 }
 
 void ConsoleFatalHookA(const char* message) {
-  RestoreConsoleMode();
+  platform::RestoreConsoleMode();
   WriteA("\r\n");
   WriteWrappedA(message);
   const size_t length = message != nullptr ? std::strlen(message) : 0;
@@ -199,7 +199,7 @@ void ConsoleFatalHookA(const char* message) {
 }
 
 void ConsoleFatalHookW(const char16_t* message) {
-  RestoreConsoleMode();
+  platform::RestoreConsoleMode();
   WriteCountW(u"\r\n", 2);
   WriteWrappedW(message);
   const int32_t count = LengthW(message);

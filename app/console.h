@@ -17,16 +17,17 @@
 // Formatted console messages are built in a buffer of this many characters.
 constexpr int32_t kConsoleFormatBuffer = 4096;
 
-void WriteA(const char* text, ConsoleHandle out = kDefaultHandle);
+void WriteA(const char* text, platform::ConsoleHandle out = platform::kDefaultHandle);
 // WriteA of each text to standard output; the list ends with nullptr.
 void WriteListA(const char* first, ...);
 void PrintA(const char* format, ...);
 
 // Writes count code units; a count of 0 or less writes nothing.
-void WriteCountW(const char16_t* text, int32_t count, ConsoleHandle out = kDefaultHandle);
-void WriteW(const char16_t* text, ConsoleHandle out = kDefaultHandle);
+void WriteCountW(const char16_t* text, int32_t count,
+                 platform::ConsoleHandle out = platform::kDefaultHandle);
+void WriteW(const char16_t* text, platform::ConsoleHandle out = platform::kDefaultHandle);
 // The text, then "\r\n".
-void WriteLineW(const char16_t* text, ConsoleHandle out = kDefaultHandle);
+void WriteLineW(const char16_t* text, platform::ConsoleHandle out = platform::kDefaultHandle);
 // WriteW of each text to standard output; the list ends with nullptr.
 void WriteListW(const char16_t* first, ...);
 void PrintW(const char16_t* format, ...);
@@ -63,18 +64,18 @@ class ConsoleCapture {
 
 // Word-wrapped at the terminal's width minus 2 with "\r\n"; output that is no terminal gets
 // the text unwrapped.
-void WriteWrappedA(const char* text, ConsoleHandle out = kDefaultHandle);
-void WriteWrappedW(const char16_t* text, ConsoleHandle out = kDefaultHandle);
+void WriteWrappedA(const char* text, platform::ConsoleHandle out = platform::kDefaultHandle);
+void WriteWrappedW(const char16_t* text, platform::ConsoleHandle out = platform::kDefaultHandle);
 void PrintWrappedA(const char* format, ...);
 
 // The next key press as a key code (see app/key_input.h), or 0 at once when none is waiting
 // or the input is no terminal. A stop request (SIGINT, SIGTERM) gives Escape.
 // The terminal is in key mode only during the call; a caller that polls in a loop can hold a
 // ConsoleKeyMode on the input meanwhile, so that keys typed between two calls are not echoed.
-uint32_t ReadKey(ConsoleHandle in = kDefaultHandle);
+uint32_t ReadKey(platform::ConsoleHandle in = platform::kDefaultHandle);
 // Waits for a key press and returns its key code, never 0. Input that is no terminal gives
 // one byte of it, or Escape at its end; a stop request (SIGINT, SIGTERM) gives Escape.
-uint32_t WaitKey(ConsoleHandle in = kDefaultHandle);
+uint32_t WaitKey(platform::ConsoleHandle in = platform::kDefaultHandle);
 
 // The fatal-message hooks, installed at start-up: an empty line, the message wrapped, and a
 // line end unless the message ends with one. They put the terminal back into its own mode.

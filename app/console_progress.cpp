@@ -18,13 +18,13 @@ bool ProgressThrottle::Due(uint32_t now) {
 }
 
 bool ConsoleProgress::Report(int64_t done, int64_t total) {
-  if (throttle_.Due(TickCount()) && total != 0) PrintA("%I64d%%\r", done * 100 / total);
+  if (throttle_.Due(platform::TickCount()) && total != 0) PrintA("%I64d%%\r", done * 100 / total);
   // Polled on every call, printed or not.
-  return ReadKey() == kKeyEscape || StopRequested();
+  return ReadKey() == kKeyEscape || platform::StopRequested();
 }
 
 void ConsoleProgress::BeginPass(int64_t, int64_t, int32_t) {
-  keys_.emplace(StdInputHandle());
+  keys_.emplace(platform::StdInputHandle());
 }
 
 void ConsoleProgress::EndPass() {

@@ -30,5 +30,5 @@ class ConsoleProgress : public ConversionProgress {
 
  private:
   ProgressThrottle throttle_;
-  std::optional<ConsoleKeyMode> keys_;
+  std::optional<platform::ConsoleKeyMode> keys_;
 };

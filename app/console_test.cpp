@@ -142,8 +142,8 @@ TEST(ConsoleKeys, ReadKeyFromTerminal) {
   terminal.Type("y\x19\x1b[A\x1bOP");
   EXPECT_EQ(ReadKey(in), static_cast<uint32_t>('y'));
   EXPECT_EQ(ReadKey(in), KeyCtrl | 25);
-  EXPECT_EQ(ReadKey(in), KeyVirtual | kVkUp);
-  EXPECT_EQ(ReadKey(in), KeyVirtual | kVkF1);
+  EXPECT_EQ(ReadKey(in), KeyVirtual | platform::kVkUp);
+  EXPECT_EQ(ReadKey(in), KeyVirtual | platform::kVkF1);
   EXPECT_EQ(ReadKey(in), 0u);
   EXPECT_TRUE(terminal.LineMode());
   terminal.Type("\xc3\xa9");
@@ -156,10 +156,10 @@ TEST_F(RedirectedOutput, StopRequestIsEscape) {
   const std::string path = dir_.Write("in.txt", "y");
   FILE* input = std::fopen(path.c_str(), "rb");
   ASSERT_NE(input, nullptr);
-  RequestStop();  // as a stop signal does
+  platform::RequestStop();  // as a stop signal does
   EXPECT_EQ(ReadKey(fileno(input)), kKeyEscape);
   EXPECT_EQ(WaitKey(fileno(input)), kKeyEscape);
-  ClearStopRequest();
+  platform::ClearStopRequest();
   EXPECT_EQ(ReadKey(fileno(input)), 0u);
   EXPECT_EQ(WaitKey(fileno(input)), static_cast<uint32_t>('y'));
   std::fclose(input);
@@ -217,7 +217,7 @@ TEST_F(FastDeathTest, FatalExitRestoresTheTerminal) {
   EXPECT_EXIT(
       {
         ScopedRedirect redirect(terminal.terminal());
-        ConsoleKeyMode keys(terminal.terminal());
+        platform::ConsoleKeyMode keys(terminal.terminal());
         if (terminal.LineMode()) std::abort();
         FatalExitA("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj");
       },

@@ -84,13 +84,13 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
   if (!QueryFormat(wavPath_.TextW(), format)) {
     if (flac_) flac_->RemoveIntermediateFile();
     // The query was cut short, not the file found bad.
-    if (StopRequested()) return Ended(FileEnd::kStopped);
+    if (platform::StopRequested()) return Ended(FileEnd::kStopped);
     WriteA("Failed to determine the source file's audio format.\r\n");
     return FileResult();
   }
   if (settings_.reportSource) ReportSource(wavPath_, format);
 
-  uint32_t start = TickCount();
+  uint32_t start = platform::TickCount();
   const int64_t wavSizeAtStart = FileSizeOf(wavPath_);
   // A FLAC source's decode counted its samples once already.
   const int64_t decoded = flac_ ? (wavSizeAtStart - kWavHeaderBytes) / format.blockAlign : 0;
@@ -102,7 +102,7 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
   progress.EndPass();
   // A stop request that cut the encode's chunk search short stops it as one during the
   // encode does, though no target was created yet.
-  if (result != 0 && StopRequested()) result = EncodeError::kAborted;
+  if (result != 0 && platform::StopRequested()) result = EncodeError::kAborted;
   if (result != 0) return EncodeFailed(result);
   // The leading CR, spaces and CR wipe the last percentage from the line.
   String duration = DurationTextA(TicksSince(start));

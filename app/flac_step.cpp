@@ -39,7 +39,7 @@ bool IsFlacSource(const String& path) {
 }
 
 bool FlacDecodeProgress::Report(int64_t sample, int64_t total) {
-  uint32_t now = TickCount();
+  uint32_t now = platform::TickCount();
   if (lastTick_ != 0 && TickDistance(lastTick_, now) < kDecodeIntervalMs) return false;
   lastTick_ = now;
   // A stream may hold more samples than it states; the percentage then stops at 100.
@@ -48,7 +48,7 @@ bool FlacDecodeProgress::Report(int64_t sample, int64_t total) {
 }
 
 FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgress& progress) {
-  uint32_t start = TickCount();
+  uint32_t start = platform::TickCount();
   WriteListW(u"Decoding FLAC ", flacPath_.TextW(), u"\r\n", nullptr);
 
   // The MP3 must not replace the FLAC source, nor take the intermediate file's own name
@@ -107,7 +107,7 @@ void FlacStep::ReportSize(int64_t wavSize, bool keepIntermediate) const {
   PrintA("FLAC size:  %s   Compression rate: %.0f%%\r\n", size.TextA(),
          CompressionRate(wavSize, flacSize_));
   if (keepIntermediate) {
-    intermediate_ = PartialOutputFile();
+    intermediate_ = platform::PartialOutputFile();
     return;
   }
   if (!RemoveFile(wavPath_, 0)) {

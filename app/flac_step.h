@@ -68,5 +68,5 @@ class FlacStep {
   String failure_;
   // The intermediate file stays among the files a forced end deletes until it is removed or
   // kept.
-  mutable PartialOutputFile intermediate_;
+  mutable platform::PartialOutputFile intermediate_;
 };

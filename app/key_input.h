@@ -18,8 +18,8 @@ constexpr uint32_t kKeyEscape = 27;
 // The next key press from the source, or 0 at once when none is waiting. Events that are
 // not key presses are consumed on the way. Alt held while digits are typed on the keypad
 // gives the number typed when Alt is released.
-uint32_t ReadKeyFrom(ConsoleInputSource& source);
+uint32_t ReadKeyFrom(platform::ConsoleInputSource& source);
 
 // Waits for a key press and returns its key code (never 0), polling every 50 ms. A stop
 // request (SIGINT, SIGTERM) counts as the Escape key.
-uint32_t WaitKeyFrom(ConsoleInputSource& source);
+uint32_t WaitKeyFrom(platform::ConsoleInputSource& source);

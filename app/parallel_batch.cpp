@@ -197,7 +197,7 @@ bool FileProgress::Report(int64_t done, int64_t total) {
 }
 
 bool FileProgress::StoppedByBatch() {
-  return index_ >= firstStopped_.load(std::memory_order_relaxed) || StopRequested();
+  return index_ >= firstStopped_.load(std::memory_order_relaxed) || platform::StopRequested();
 }
 
 void FileProgress::Finish() {
@@ -230,7 +230,7 @@ int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(i
   ProgressThrottle throttle;
   {
     // Escape is read here, between the workers' chunks, and not echoed.
-    ConsoleKeyMode keys(StdInputHandle());
+    platform::ConsoleKeyMode keys(platform::StdInputHandle());
     bool running = true;
     while (running) {
       running = batch.Wait(workers);
@@ -238,13 +238,13 @@ int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(i
       if (fatalFile >= 0) break;
       if (firstStopped.load() == 0) continue;
       const int64_t percent = batch.Percent();
-      if (throttle.Due(TickCount()) && percent >= 0) {
+      if (throttle.Due(platform::TickCount()) && percent >= 0) {
         PrintA("%I64d%%\r", percent);
         percentShown = true;
       }
       // Escape stops the workers as a stop signal does, in every phase.
-      if (ReadKey() == kKeyEscape) RequestStop();
-      if (StopRequested()) Batch::StopFrom(0);
+      if (ReadKey() == kKeyEscape) platform::RequestStop();
+      if (platform::StopRequested()) Batch::StopFrom(0);
     }
   }
   for (std::thread& thread : threads) thread.join();

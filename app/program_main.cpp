@@ -88,7 +88,7 @@ void PrintUsage() {
 
 void ShowUsage() {
   PrintUsage();
-  ExitProcessNow(-1);
+  platform::ExitProcessNow(-1);
 }
 
 int PrintVersion() {

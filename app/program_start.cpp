@@ -6,8 +6,8 @@
 #include "platform/stop_request.h"
 
 void StartProgram(int argc, const char* const* argv) {
-  SetProcessArguments(argc, argv);
+  platform::SetProcessArguments(argc, argv);
   // Without its handlers a stop signal would leave a partial file and a terminal without echo.
-  if (!InstallStopSignals())
+  if (!platform::InstallStopSignals())
     FatalExitFormatA("Failed to install the signal handlers: %s", SystemErrorText().TextA());
 }

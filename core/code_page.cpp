@@ -33,25 +33,25 @@ bool FromCodePage(const char* text, int32_t bytes, String& out, int32_t codePage
   }
   if (codePage == kCodePageUtf16Le) return CopyUnits(text, bytes, out, false);
   if (codePage == kCodePageUtf16Be) return CopyUnits(text, bytes, out, true);
-  uint32_t flags = kConvPrecomposed;
+  uint32_t flags = platform::kConvPrecomposed;
   // One pass into room for a unit a byte, which no code page exceeds; its size is asked first
   // only when that fails (flags the code page refuses) or for a text over a million bytes.
   if (bytes <= 1 << 20) {
     out.SetExactLength(bytes * 2);
-    int32_t done = CodePageToUtf16(codePage, flags, text, bytes, out.DataW(), bytes);
+    int32_t done = platform::CodePageToUtf16(codePage, flags, text, bytes, out.DataW(), bytes);
     if (done > 0) {
       out.SetExactLength(done * 2);
       return true;
     }
   }
-  int32_t count = CodePageToUtf16(codePage, flags, text, bytes, nullptr, 0);
-  if (count == kConvInvalidFlags) {
+  int32_t count = platform::CodePageToUtf16(codePage, flags, text, bytes, nullptr, 0);
+  if (count == platform::kConvInvalidFlags) {
     flags = 0;
-    count = CodePageToUtf16(codePage, flags, text, bytes, nullptr, 0);
+    count = platform::CodePageToUtf16(codePage, flags, text, bytes, nullptr, 0);
   }
   if (count <= 0 || count > (kToTerminator - 2) / 2) return Fail(out);
   out.SetExactLength(count * 2);
-  int32_t done = CodePageToUtf16(codePage, flags, text, bytes, out.DataW(), count);
+  int32_t done = platform::CodePageToUtf16(codePage, flags, text, bytes, out.DataW(), count);
   if (done != count) return Fail(out);
   return true;
 }
@@ -71,7 +71,7 @@ bool ToCodePage(const char16_t* text, int32_t count, String& out, int32_t codePa
     String copy(text, count);
     return ToCodePage(copy.DataW(), count, out, codePage, defaultChar, noBestFit);
   }
-  uint32_t flags = kConvCompositeCheck | (noBestFit ? kConvNoBestFit : 0);
+  uint32_t flags = platform::kConvCompositeCheck | (noBestFit ? platform::kConvNoBestFit : 0);
   if (codePage == kCodePageUtf7 || codePage == kCodePageUtf8) {
     flags = 0;
     defaultChar = nullptr;
@@ -83,20 +83,22 @@ bool ToCodePage(const char16_t* text, int32_t count, String& out, int32_t codePa
   const bool shortDefault = defaultChar == nullptr || std::strlen(defaultChar) <= 3;
   if (shortDefault && count <= 1 << 20) {
     out.SetExactLength(count * 3);
-    int32_t done = Utf16ToCodePage(codePage, flags, text, count, out.data, count * 3, defaultChar);
+    int32_t done =
+        platform::Utf16ToCodePage(codePage, flags, text, count, out.data, count * 3, defaultChar);
     if (done > 0) {
       out.SetExactLength(done);
       return true;
     }
   }
-  int32_t size = Utf16ToCodePage(codePage, flags, text, count, nullptr, 0, defaultChar);
-  if (size == kConvInvalidFlags) {
+  int32_t size = platform::Utf16ToCodePage(codePage, flags, text, count, nullptr, 0, defaultChar);
+  if (size == platform::kConvInvalidFlags) {
     flags = 0;
-    size = Utf16ToCodePage(codePage, flags, text, count, nullptr, 0, defaultChar);
+    size = platform::Utf16ToCodePage(codePage, flags, text, count, nullptr, 0, defaultChar);
   }
   if (size <= 0) return Fail(out);
   out.SetExactLength(size);
-  int32_t done = Utf16ToCodePage(codePage, flags, text, count, out.data, size, defaultChar);
+  int32_t done =
+      platform::Utf16ToCodePage(codePage, flags, text, count, out.data, size, defaultChar);
   if (done != size) return Fail(out);
   return true;
 }

@@ -31,7 +31,7 @@ void FatalExitA(const char* message) {
     fatalInProgress = true;
     if (fatalHookA != nullptr) fatalHookA(message != nullptr ? message : kEmptyTextA);
   }
-  ExitProcessNow(1);
+  platform::ExitProcessNow(1);
 }
 
 void FatalExitW(const char16_t* message) {
@@ -46,7 +46,7 @@ void FatalExitW(const char16_t* message) {
       fatalHookA(narrow.TextA());
     }
   }
-  ExitProcessNow(1);
+  platform::ExitProcessNow(1);
 }
 
 void FatalExitFormatA(const char* format, ...) {

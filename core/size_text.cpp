@@ -61,7 +61,7 @@ uint32_t TickDistance(uint32_t a, uint32_t b) {
 }
 
 uint32_t TicksSince(uint32_t start) {
-  return TickDistance(start, TickCount());
+  return TickDistance(start, platform::TickCount());
 }
 
 double CompressionRate(int64_t before, int64_t after) {

@@ -81,16 +81,16 @@ TEST(SizeText, TicksAcrossTheWrap) {
   EXPECT_EQ(TickDistance(100, 350), 250u);
   EXPECT_EQ(TickDistance(350, 100), 250u);
 
-  TickSource previous = SetTickSource(FakeTicks);
+  platform::TickSource previous = platform::SetTickSource(FakeTicks);
   g_now = 5;
   EXPECT_EQ(TicksSince(0xFFFFFFFBu), 10u);
   g_now = 1000;
   EXPECT_EQ(TicksSince(400), 600u);
-  SetTickSource(previous);
+  platform::SetTickSource(previous);
 }
 
 TEST(SizeText, SystemTickCounterAdvances) {
-  uint32_t start = TickCount();
+  uint32_t start = platform::TickCount();
   EXPECT_LT(TicksSince(start), 1000u);
 }
 

@@ -39,8 +39,8 @@ struct HeapBlock {
 };
 
 template <class T>
-T Resolve(LibraryHandle library, const char* name) {
-  return reinterpret_cast<T>(LibrarySymbol(library, name));
+T Resolve(platform::LibraryHandle library, const char* name) {
+  return reinterpret_cast<T>(platform::LibrarySymbol(library, name));
 }
 
 // The format the samples are stored in, with an extensible record resolved to its subformat.
@@ -76,7 +76,7 @@ const char* EncoderEngine::ErrorName(int32_t code) {
 }
 
 void EncoderEngine::Unload() {
-  FreeDynamicLibrary(module_);
+  platform::FreeDynamicLibrary(module_);
   module_ = nullptr;
   loaded_ = false;
   *entry_ = EngineEntryPoints();
@@ -84,7 +84,7 @@ void EncoderEngine::Unload() {
 
 int32_t EncoderEngine::Load() {
   if (loaded_) return EncodeError::kSuccess;
-  module_ = LoadDynamicLibrary(libraryName_);
+  module_ = platform::LoadDynamicLibrary(libraryName_);
   if (!module_) return EncodeError::kNoLibrary;
   entry_->beInitStream = Resolve<BEINITSTREAM>(module_, "beInitStream");
   entry_->beEncodeChunk = Resolve<BEENCODECHUNK>(module_, "beEncodeChunk");

@@ -97,7 +97,7 @@ class EncoderEngine {
   bool WriteInfoTag(const OpenStream& stream, const String& target);
 
   const char* libraryName_;
-  LibraryHandle module_ = nullptr;
+  platform::LibraryHandle module_ = nullptr;
   bool loaded_ = false;
   std::unique_ptr<EngineEntryPoints> entry_;
   std::mutex lastClosedMutex_;  // see EncodeStream

@@ -102,7 +102,7 @@ bool RiffReader::readHeader(RiffChunk& chunk) {
 
 int32_t RiffReader::descendRiff(uint32_t formType, RiffChunk& chunk) {
   for (;;) {
-    if (StopRequested()) return kRiffChunkNotFound;
+    if (platform::StopRequested()) return kRiffChunkNotFound;
     skipEmptyChunks(kNoLimit);
     RiffChunk found;
     if (!readHeader(found)) return kRiffChunkNotFound;
@@ -122,7 +122,7 @@ int32_t RiffReader::descendRiff(uint32_t formType, RiffChunk& chunk) {
 int32_t RiffReader::descend(uint32_t id, const RiffChunk* parent, RiffChunk& chunk) {
   const int64_t limit = parent ? EndOf(*parent) : kNoLimit;
   for (;;) {
-    if (StopRequested()) return kRiffChunkNotFound;
+    if (platform::StopRequested()) return kRiffChunkNotFound;
     if (id != 0) skipEmptyChunks(limit);
     if (position_ + kHeaderBytes > limit) return kRiffChunkNotFound;
     RiffChunk found;

@@ -83,21 +83,21 @@ bool TemporaryTarget::Create(const String& target, DiskFile& file) {
     String system = PathUtf8(name);
     // Registered before it is created, so that a forced end in the moment after its creation
     // removes it too; a name that is not taken after all is let go at once.
-    registration_ = PartialOutputFile(system.TextA());
-    if (PartialOutputEnding()) break;
+    registration_ = platform::PartialOutputFile(system.TextA());
+    if (platform::PartialOutputEnding()) break;
     int32_t result = file.openW(name.TextW(), DiskFile::CreateNew);
     // A temporary file that no running encode is writing was left by a killed one: it goes,
     // and its name is used.
     if (result == FileError::kExists && platform::RemoveIfAbandoned(system.TextA()))
       result = file.openW(name.TextW(), DiskFile::CreateNew);
-    if (result != FileError::kSuccess) registration_ = PartialOutputFile();
+    if (result != FileError::kSuccess) registration_ = platform::PartialOutputFile();
     if (result == FileError::kExists) continue;
     if (result != FileError::kSuccess) break;
     mark_ = platform::MarkBeingWritten(system.TextA(), file.handle());
     if (mark_ == platform::kNoFile && platform::ClassifyError(platform::LastSystemError()) ==
                                           platform::ErrorKind::kFileNotFound) {
       // Taken for abandoned by another encode in the moment before the mark: try again.
-      registration_ = PartialOutputFile();
+      registration_ = platform::PartialOutputFile();
       file.close();
       if (++retries < kNameTries) --attempt;
       continue;
@@ -107,7 +107,7 @@ bool TemporaryTarget::Create(const String& target, DiskFile& file) {
     RemoveAbandonedAfter(attempt);
     return true;
   }
-  registration_ = PartialOutputFile();
+  registration_ = platform::PartialOutputFile();
   held_.close();
   return false;
 }
@@ -132,7 +132,7 @@ bool TemporaryTarget::Commit() {
     return false;
   }
   platform::FlushPath(PathUtf8(FolderOf(target_)).TextA());
-  registration_ = PartialOutputFile();
+  registration_ = platform::PartialOutputFile();
   temporary_.Clear();
   Release();
   return true;
@@ -140,7 +140,7 @@ bool TemporaryTarget::Commit() {
 
 void TemporaryTarget::Discard() {
   if (!temporary_.IsEmpty()) RemoveFile(temporary_, 0);
-  registration_ = PartialOutputFile();
+  registration_ = platform::PartialOutputFile();
   temporary_.Clear();
   Release();
 }

@@ -41,5 +41,5 @@ class TemporaryTarget {
   String temporary_;
   DiskFile held_;  // the existing target, held against other writers until the commit
   platform::FileHandle mark_ = platform::kNoFile;  // the temporary file's being-written mark
-  PartialOutputFile registration_;  // among the files a forced end of the process deletes
+  platform::PartialOutputFile registration_;  // among the files a forced end of the process deletes
 };

@@ -311,13 +311,13 @@ TEST(WaveSource, BufferedSearchAgreesWithTheChunkRules) {
 TEST(WaveSource, StopRequestEndsTheChunkSearch) {
   ScopedTempDir dir;
   std::u16string path = Widen(dir.Write("t.wav", Riff(kFmt + Chunk("data", kAudio))));
-  RequestStop();
+  platform::RequestStop();
   WaveFormat format;
   EXPECT_FALSE(QueryFormat(path.c_str(), format));
   WaveSource source;
   ASSERT_EQ(0, source.Open(path.c_str()));
   EXPECT_NE(0, source.SeekData(&format));
-  ClearStopRequest();
+  platform::ClearStopRequest();
   EXPECT_EQ(0, source.SeekData(&format));
   EXPECT_EQ(kAudio, ReadAll(source));
 }

@@ -162,5 +162,5 @@ bool ExpandEnvironment(String& text) {
 }
 
 bool IsSameFileW(const String& a, const String& b) {
-  return IsSameFile(PathUtf8(a).TextA(), PathUtf8(b).TextA());
+  return platform::IsSameFile(PathUtf8(a).TextA(), PathUtf8(b).TextA());
 }

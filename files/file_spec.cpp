@@ -133,7 +133,7 @@ void Expansion::ExpandLine(String line, const String& defaultFolder, int32_t num
     lineFolder.MoveFrom(folderText);
     MakeAbsolute(lineFolder, defaultFolder);  // one that cannot be resolved stays as written
   }
-  while (!line.IsEmpty() && !StopRequested()) {
+  while (!line.IsEmpty() && !platform::StopRequested()) {
     String piece;
     line.SplitAtCharW(piece, u';');
     if (!piece.IsEmpty()) ExpandPiece(piece, lineFolder, subfolders);
@@ -151,7 +151,7 @@ void Expansion::ExpandPiece(String piece, const String& lineFolder, bool subfold
   MakeAbsolute(piece, lineFolder);
   FileNameList results;
   String searchFolder = Scan(piece, subfolders, results);
-  if (StopRequested()) return;  // a walk cut short proves nothing about the piece
+  if (platform::StopRequested()) return;  // a walk cut short proves nothing about the piece
   if (results.count > 0) {
     Take(results, searchFolder);
     return;
@@ -183,8 +183,8 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
   finder.setWithFolders(subfolders);
   FileNameList children;
   FileInfoW entry;
-  for (bool found = finder.findFirst(JoinPathW(folder, name), entry); found && !StopRequested();
-       found = finder.findNext(entry)) {
+  for (bool found = finder.findFirst(JoinPathW(folder, name), entry);
+       found && !platform::StopRequested(); found = finder.findNext(entry)) {
     if (!entry.isFolder()) {
       String path = JoinPathW(folder, entry.name);
       if (found_) found_(path, searchFolder_);
@@ -197,7 +197,7 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
   finder.close();
   if (!subfolders) return;
   for (const String& child : children) {
-    if (StopRequested()) return;
+    if (platform::StopRequested()) return;
     ScanFolder(JoinPathW(folder, child), name, subfolders, results);
   }
 }
@@ -239,7 +239,7 @@ void ExpandFileSpec(const String& spec, FileNameList& files, String defaultFolde
   Expansion expansion(files, problems, searchFolders, found);
   String rest = spec;
   String line;
-  for (int32_t number = 1; !rest.IsEmpty() && !StopRequested(); number++) {
+  for (int32_t number = 1; !rest.IsEmpty() && !platform::StopRequested(); number++) {
     rest.TakeLineW(line);
     expansion.ExpandLine(line, defaultFolder, number, /*lastLine=*/!HasNonBlank(rest));
   }

@@ -258,9 +258,9 @@ TEST_F(FileSpecTest, DuplicatesAreFoundPastTheFirstEnlargementOfTheSet) {
 
 TEST_F(FileSpecTest, StopRequestEndsTheExpansionWithoutProblemLines) {
   // Nothing is reported about parts that a stopped walk did not finish.
-  RequestStop();
+  platform::RequestStop();
   Result result = Run("$D/*.wav /s\n$D/missing.wav");
-  ClearStopRequest();
+  platform::ClearStopRequest();
   EXPECT_EQ(result.files, "");
   EXPECT_EQ(result.problems, "");
 }

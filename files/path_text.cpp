@@ -7,7 +7,7 @@
 String PathWFromA(const char* path) {
   String wide;
   if (path == nullptr) return wide;
-  FromCodePage(path[0] == '|' ? path + 1 : path, kToTerminator, wide, kFileNameCodePage);
+  FromCodePage(path[0] == '|' ? path + 1 : path, kToTerminator, wide, platform::kFileNameCodePage);
   return wide;
 }
 
@@ -25,12 +25,12 @@ String PathAFromW(const String& path) {
 
 String PathUtf8(const String& path) {
   String utf8;
-  ToCodePage(path.TextW(), path.CountW(), utf8, kFileNameCodePage, nullptr, false);
+  ToCodePage(path.TextW(), path.CountW(), utf8, platform::kFileNameCodePage, nullptr, false);
   return utf8;
 }
 
 String PathFromUtf8(const char* path, int32_t bytes) {
   String wide;
-  FromCodePage(path, bytes, wide, kFileNameCodePage);
+  FromCodePage(path, bytes, wide, platform::kFileNameCodePage);
   return wide;
 }

@@ -152,7 +152,7 @@ bool FlacToWav::createTarget(DiskFile& file, const String& source, String& targe
 
 FlacToWav::~FlacToWav() = default;
 
-PartialOutputFile FlacToWav::takeIntermediate() {
+platform::PartialOutputFile FlacToWav::takeIntermediate() {
   return std::move(intermediate_);
 }
 
@@ -171,14 +171,14 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
   frames_ = 0;
   decodedSamples_ = 0;
   streamErrors_ = 0;
-  intermediate_ = PartialOutputFile();
+  intermediate_ = platform::PartialOutputFile();
   if (!createTarget(file, source, target, avoid)) {
     FLAC__stream_decoder_delete(decoder);
     return false;
   }
   // From its creation on, a forced end of the process deletes the intermediate file; after a
   // successful decode it stays registered until the caller has removed or kept it.
-  intermediate_ = PartialOutputFile(PathUtf8(target).TextA());
+  intermediate_ = platform::PartialOutputFile(PathUtf8(target).TextA());
   output = &file;
   file_ = &file;
   progress_ = progress;
@@ -233,7 +233,7 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
   // A failed decode leaves nothing of the intermediate file behind.
   if (!result) {
     RemoveFile(target, 0);
-    intermediate_ = PartialOutputFile();
+    intermediate_ = platform::PartialOutputFile();
   }
   return result;
 }

@@ -82,7 +82,7 @@ class FlacToWav {
   // Hands over the intermediate file's registration among the files a forced end of the
   // process deletes: after a successful decode the file stays registered until the caller
   // has removed or kept it. Without this, the registration ends with the converter.
-  PartialOutputFile takeIntermediate();
+  platform::PartialOutputFile takeIntermediate();
 
  protected:
   // Called once, when the stream information block arrives, after the four stream fields were
@@ -117,5 +117,6 @@ class FlacToWav {
   uint64_t frames_ = 0;
   uint64_t decodedSamples_ = 0;  // samples per channel in the frames decoded
   int64_t streamErrors_ = 0;     // errors libFLAC reported through the error callback
-  PartialOutputFile intermediate_;  // the intermediate file's registration for a forced end
+  platform::PartialOutputFile
+      intermediate_;  // the intermediate file's registration for a forced end
 };

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The program's messages and usage text would flood the fuzzer's own output.
   int null = open("/dev/null", O_WRONLY);
   if (null >= 0) dup2(null, STDOUT_FILENO);
-  SetProcessExitHook(BackToTheFuzzer);
+  platform::SetProcessExitHook(BackToTheFuzzer);
   return 0;
 }
 

@@ -1,12 +1,10 @@
-#include "platform/clock.h"
-
 #include <time.h>
 
-namespace {
+#include "platform/clock.h"
 
-TickSource g_tickSource = nullptr;
+namespace platform {
 
-uint32_t MonotonicTicks() {
+uint32_t SystemTickCount() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   uint64_t ms =
@@ -14,14 +12,4 @@ uint32_t MonotonicTicks() {
   return static_cast<uint32_t>(ms);
 }
 
-}  // namespace
-
-uint32_t TickCount() {
-  return g_tickSource ? g_tickSource() : MonotonicTicks();
-}
-
-TickSource SetTickSource(TickSource source) {
-  TickSource previous = g_tickSource;
-  g_tickSource = source;
-  return previous;
-}
+}  // namespace platform

@@ -2,22 +2,10 @@
 
 #include "platform/clock.h"
 
-namespace {
+namespace platform {
 
-TickSource g_tickSource = nullptr;
-
-uint32_t SystemTicks() {
+uint32_t SystemTickCount() {
   return GetTickCount();
 }
 
-}  // namespace
-
-uint32_t TickCount() {
-  return g_tickSource ? g_tickSource() : SystemTicks();
-}
-
-TickSource SetTickSource(TickSource source) {
-  TickSource previous = g_tickSource;
-  g_tickSource = source;
-  return previous;
-}
+}  // namespace platform

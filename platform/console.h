@@ -7,6 +7,8 @@
 
 #include "platform/stop_request.h"
 
+namespace platform {
+
 // An opaque console or file handle.
 using ConsoleHandle = int32_t;
 // Passed to a writer or reader for "standard output / standard input, fetched anew".
@@ -113,3 +115,5 @@ void ResumeConsoleMode();
 // Reads one byte from input that is no terminal, waiting for it; -1 at the end of input, on
 // failure or when a stop was requested while waiting.
 int32_t ReadInputByte(ConsoleHandle input);
+
+}  // namespace platform

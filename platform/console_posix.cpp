@@ -12,6 +12,8 @@
 #include "platform/terminal_keys.h"
 #include "platform/text_conv.h"
 
+namespace platform {
+
 namespace {
 
 int Descriptor(ConsoleHandle handle, int standard) {
@@ -266,3 +268,5 @@ int32_t ReadInputByte(ConsoleHandle input) {
     return got == 1 ? byte : -1;
   }
 }
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 
 #include "platform/console.h"
 
+namespace platform {
+
 namespace {
 
 // Handles are C runtime descriptors, as on Linux: 0 input, 1 output, 2 error are the standard
@@ -196,3 +198,5 @@ int32_t ReadInputByte(ConsoleHandle input) {
     return value;
   }
 }
+
+}  // namespace platform

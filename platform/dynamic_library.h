@@ -1,6 +1,8 @@
 // Run-time loading of shared libraries by their Windows-style names.
 #pragma once
 
+namespace platform {
+
 // An opaque handle on a loaded library; null when none is loaded.
 using LibraryHandle = void*;
 
@@ -21,3 +23,5 @@ void* LibrarySymbol(LibraryHandle library, const char* name);
 
 // Unloads a library loaded by LoadDynamicLibrary; a null handle is ignored.
 void FreeDynamicLibrary(LibraryHandle library);
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 constexpr char kWindowsSuffix[] = ".dll";
@@ -75,3 +77,5 @@ void* LibrarySymbol(LibraryHandle library, const char* name) {
 void FreeDynamicLibrary(LibraryHandle library) {
   if (library) dlclose(library);
 }
+
+}  // namespace platform

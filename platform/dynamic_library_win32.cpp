@@ -6,6 +6,8 @@
 #include "platform/dynamic_library.h"
 #include "platform/wide_text_win32.h"
 
+namespace platform {
+
 namespace {
 
 // The folder of the running executable with a trailing backslash; empty when unknown.
@@ -55,3 +57,5 @@ void* LibrarySymbol(LibraryHandle library, const char* name) {
 void FreeDynamicLibrary(LibraryHandle library) {
   if (library) FreeLibrary(static_cast<HMODULE>(library));
 }
+
+}  // namespace platform

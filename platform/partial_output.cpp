@@ -5,6 +5,8 @@
 #include "platform/process.h"
 #include "platform/process_native.h"
 
+namespace platform {
+
 namespace {
 
 // One registered file. A writer claims a free slot (kFree to kFilling), copies the path and
@@ -120,3 +122,5 @@ int PartialOutputFileCount() {
   }
   return count;
 }
+
+}  // namespace platform

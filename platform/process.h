@@ -1,6 +1,8 @@
 // Ending the process.
 #pragma once
 
+namespace platform {
+
 // Flushes the C library's output streams and ends the process at once with code: no exit
 // handlers, no static destructors, no unwinding.
 [[noreturn]] void ExitProcessNow(int code);
@@ -49,3 +51,5 @@ class PartialOutputFile {
  private:
   int slot_ = -1;
 };
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace platform {
+
 namespace {
 
 char* block = nullptr;
@@ -30,3 +32,5 @@ const char* ProcessArgumentBlock(int32_t& bytes) {
   bytes = blockBytes;
   return block != nullptr ? block : "";
 }
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 // Keeps the arguments as the program's entry received them (argc texts, the program path
 // first), for ProcessArgumentBlock. Called once by main.
 void SetProcessArguments(int argc, const char* const* argv);
@@ -17,3 +19,5 @@ const char* ProcessArgumentBlock(int32_t& bytes);
 // program's path first), where the system keeps one: Windows. Null elsewhere; the program then
 // rebuilds the line from ProcessArgumentBlock.
 const char16_t* SystemCommandLine();
+
+}  // namespace platform

@@ -1,24 +1,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
-
-#include "platform/process.h"
 #include "platform/process_native.h"
 
-namespace {
+namespace platform {
 
-ProcessExitHook exitHook = nullptr;
-
-}  // namespace
-
-void SetProcessExitHook(ProcessExitHook hook) {
-  exitHook = hook;
-}
-
-void ExitProcessNow(int code) {
-  if (exitHook) exitHook(code);
-  std::fflush(nullptr);
+void EndProcessAtOnce(int code) {
   _exit(code);
 }
 
@@ -30,3 +17,5 @@ void PauseForWriters() {
   struct timespec pause = {0, 50 * 1000 * 1000};
   nanosleep(&pause, nullptr);
 }
+
+}  // namespace platform

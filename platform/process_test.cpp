@@ -33,11 +33,11 @@ TEST(PartialOutputFile, SecondStopSignalDeletesIt) {
     if (child == 0) {
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
-      if (!InstallStopSignals()) _exit(2);
-      AddPartialOutputFile(partial.c_str());
-      AddPartialOutputFile(second.c_str());
+      if (!platform::InstallStopSignals()) _exit(2);
+      platform::AddPartialOutputFile(partial.c_str());
+      platform::AddPartialOutputFile(second.c_str());
       raise(sig);  // the first one only asks to stop
-      if (!StopRequested()) _exit(3);
+      if (!platform::StopRequested()) _exit(3);
       raise(sig);
       _exit(0);
     }
@@ -65,10 +65,10 @@ TEST(StopSignals, SignalsIgnoredAtStartStayIgnored) {
   if (child == 0) {
     signal(SIGHUP, SIG_IGN);
     signal(SIGINT, SIG_IGN);
-    if (!InstallStopSignals()) _exit(2);
+    if (!platform::InstallStopSignals()) _exit(2);
     raise(SIGHUP);
     raise(SIGINT);
-    _exit(StopRequested() ? 3 : 0);
+    _exit(platform::StopRequested() ? 3 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -80,25 +80,25 @@ TEST(PartialOutputFile, ForgottenFilesAreLeftAloneAndSlotsAreReused) {
   ScopedTempDir dir;
   std::string done = dir.Write("done.mp3", "finished");
   std::string partial = dir.Write("partial.mp3", "half");
-  const int before = PartialOutputFileCount();
+  const int before = platform::PartialOutputFileCount();
   // Taken and given back many times: a leak would show in the count.
   for (int round = 0; round < 100; ++round) {
-    PartialOutputFile held(done.c_str());
+    platform::PartialOutputFile held(done.c_str());
   }
-  EXPECT_EQ(PartialOutputFileCount(), before);
+  EXPECT_EQ(platform::PartialOutputFileCount(), before);
   // Far more files at once than one worker per core writes: every one is registered.
   std::vector<int> slots(300);
-  for (int& slot : slots) ASSERT_GE(slot = AddPartialOutputFile(done.c_str()), 0);
-  EXPECT_EQ(PartialOutputFileCount(), before + 300);
+  for (int& slot : slots) ASSERT_GE(slot = platform::AddPartialOutputFile(done.c_str()), 0);
+  EXPECT_EQ(platform::PartialOutputFileCount(), before + 300);
   {
-    PartialOutputFile held(partial.c_str());
-    for (int slot : slots) RemovePartialOutputSlot(slot);
+    platform::PartialOutputFile held(partial.c_str());
+    for (int slot : slots) platform::RemovePartialOutputSlot(slot);
     // A registration handed on stays registered.
-    PartialOutputFile moved(std::move(held));
-    EXPECT_EQ(PartialOutputFileCount(), before + 1);
-    RemovePartialOutputFiles();
+    platform::PartialOutputFile moved(std::move(held));
+    EXPECT_EQ(platform::PartialOutputFileCount(), before + 1);
+    platform::RemovePartialOutputFiles();
   }
-  EXPECT_EQ(PartialOutputFileCount(), before);
+  EXPECT_EQ(platform::PartialOutputFileCount(), before);
   EXPECT_TRUE(std::filesystem::exists(done));
   EXPECT_FALSE(std::filesystem::exists(partial));
 }

@@ -1,24 +1,11 @@
 #include <windows.h>
 
-#include <cstdio>
-
-#include "platform/process.h"
 #include "platform/process_native.h"
 #include "platform/wide_text_win32.h"
 
-namespace {
+namespace platform {
 
-ProcessExitHook exitHook = nullptr;
-
-}  // namespace
-
-void SetProcessExitHook(ProcessExitHook hook) {
-  exitHook = hook;
-}
-
-void ExitProcessNow(int code) {
-  if (exitHook) exitHook(code);
-  std::fflush(nullptr);
+void EndProcessAtOnce(int code) {
   // Ends the process without running exit handlers or the libraries' detach code.
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
   ExitProcess(static_cast<UINT>(code));
@@ -33,3 +20,5 @@ void DeleteRegisteredFile(const char* path) {
 void PauseForWriters() {
   Sleep(50);
 }
+
+}  // namespace platform

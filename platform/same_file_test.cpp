@@ -14,11 +14,12 @@ TEST(SameFile, FollowsLinksAndSpellings) {
   std::string b = dir.Write("b.wav", "RIFF");
   std::filesystem::create_hard_link(a, dir.File("hard.mp3"));
   std::filesystem::create_symlink(a, dir.File("soft.mp3"));
-  EXPECT_TRUE(IsSameFile(a.c_str(), a.c_str()));
-  EXPECT_TRUE(IsSameFile(a.c_str(), (dir.path().string() + "/./a.wav").c_str()));
-  EXPECT_TRUE(IsSameFile(a.c_str(), dir.File("hard.mp3").c_str()));
-  EXPECT_TRUE(IsSameFile(a.c_str(), dir.File("soft.mp3").c_str()));
-  EXPECT_FALSE(IsSameFile(a.c_str(), b.c_str()));
-  EXPECT_FALSE(IsSameFile(a.c_str(), dir.File("missing.mp3").c_str()));
-  EXPECT_FALSE(IsSameFile(dir.File("missing.mp3").c_str(), dir.File("missing.mp3").c_str()));
+  EXPECT_TRUE(platform::IsSameFile(a.c_str(), a.c_str()));
+  EXPECT_TRUE(platform::IsSameFile(a.c_str(), (dir.path().string() + "/./a.wav").c_str()));
+  EXPECT_TRUE(platform::IsSameFile(a.c_str(), dir.File("hard.mp3").c_str()));
+  EXPECT_TRUE(platform::IsSameFile(a.c_str(), dir.File("soft.mp3").c_str()));
+  EXPECT_FALSE(platform::IsSameFile(a.c_str(), b.c_str()));
+  EXPECT_FALSE(platform::IsSameFile(a.c_str(), dir.File("missing.mp3").c_str()));
+  EXPECT_FALSE(
+      platform::IsSameFile(dir.File("missing.mp3").c_str(), dir.File("missing.mp3").c_str()));
 }

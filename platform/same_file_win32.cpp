@@ -3,6 +3,8 @@
 #include "platform/same_file.h"
 #include "platform/wide_text_win32.h"
 
+namespace platform {
+
 namespace {
 
 // The volume and file index of path (a folder too), without opening it for reading.
@@ -25,3 +27,5 @@ bool IsSameFile(const char* a, const char* b) {
          first.nFileIndexHigh == second.nFileIndexHigh &&
          first.nFileIndexLow == second.nFileIndexLow;
 }
+
+}  // namespace platform

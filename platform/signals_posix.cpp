@@ -3,17 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
-
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/stop_request.h"
 
-namespace {
+namespace platform {
 
-// Lock-free, so safe in a signal handler, and read by every worker thread of a parallel batch.
-std::atomic<int> stopRequested{0};
-static_assert(std::atomic<int>::is_always_lock_free);
+namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
@@ -32,10 +28,7 @@ bool SetDefaultAction(int signal) {
 
 void OnStopSignal(int signal) {
   // A closed output fails every later write as well, so it never counts as a second request.
-  if (!stopRequested || signal == SIGPIPE) {
-    stopRequested = 1;
-    return;
-  }
+  if (RequestFirstStop() || signal == SIGPIPE) return;
   // A second signal: the program did not stop in time, so end it the signal's way, leaving
   // no partial output behind. The signal is blocked in its handler and arrives on return.
   RemovePartialOutputFilesAtEnd();
@@ -87,14 +80,4 @@ bool InstallStopSignals() {
   return Install(SIGTSTP, OnSuspend);
 }
 
-bool StopRequested() {
-  return stopRequested != 0;
-}
-
-void RequestStop() {
-  stopRequested = 1;
-}
-
-void ClearStopRequest() {
-  stopRequested = 0;
-}
+}  // namespace platform

@@ -3,15 +3,13 @@
 // own; a second Ctrl+C or Ctrl+Break ends the process at once.
 #include <windows.h>
 
-#include <atomic>
-
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/stop_request.h"
 
-namespace {
+namespace platform {
 
-std::atomic<int> stopRequested{0};
+namespace {
 
 // The code a process ended by Ctrl+C gets.
 constexpr UINT kControlCExit = 0xC000013A;
@@ -23,7 +21,7 @@ BOOL WINAPI OnControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      if (stopRequested.exchange(1) == 0) return TRUE;
+      if (RequestFirstStop()) return TRUE;
       // A second request: the program did not stop in time.
       RemovePartialOutputFilesAtEnd();
       RestoreConsoleMode();
@@ -31,7 +29,7 @@ BOOL WINAPI OnControl(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      stopRequested = 1;
+      RequestStop();
       Sleep(kCloseWait);
       RemovePartialOutputFilesAtEnd();
       return FALSE;
@@ -46,14 +44,4 @@ bool InstallStopSignals() {
   return SetConsoleCtrlHandler(OnControl, TRUE) != 0;
 }
 
-bool StopRequested() {
-  return stopRequested != 0;
-}
-
-void RequestStop() {
-  stopRequested = 1;
-}
-
-void ClearStopRequest() {
-  stopRequested = 0;
-}
+}  // namespace platform

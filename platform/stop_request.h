@@ -3,6 +3,8 @@
 // polls it and ends early and cleanly; a second signal ends the process at once.
 #pragma once
 
+namespace platform {
+
 // Installs the signal handlers; called once by the program's entry. SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT and SIGPIPE set the stop request; a second SIGINT, SIGTERM, SIGHUP or SIGQUIT
 // deletes the partial output file, restores the terminal and ends the process the signal's
@@ -15,4 +17,8 @@ bool InstallStopSignals();
 bool StopRequested();
 // Sets the stop request, as a stop signal does.
 void RequestStop();
+// Sets the stop request; true when none was set before. Safe in a signal handler.
+bool RequestFirstStop();
 void ClearStopRequest();
+
+}  // namespace platform

@@ -2,6 +2,8 @@
 
 #include "platform/utf8.h"
 
+namespace platform {
+
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
@@ -252,3 +254,5 @@ bool EndsInsideSequence(const char* text, int32_t count) {
   }
   return false;
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 // The system's file names: UTF-8 on Linux, where each byte of a sequence that is not valid
 // UTF-8 becomes the lone surrogate U+DC80 + (byte - 0x80), and such a surrogate becomes that
 // byte again, so that every name survives the round trip exactly.
@@ -30,3 +32,5 @@ int32_t CodePageToUtf16(int32_t codePage, uint32_t flags, const char* text, int3
 // number of bytes needed. Returns the byte count, -1 on failure or kConvInvalidFlags.
 int32_t Utf16ToCodePage(int32_t codePage, uint32_t flags, const char16_t* text, int32_t count,
                         char* out, int32_t outBytes, const char* defaultChar);
+
+}  // namespace platform

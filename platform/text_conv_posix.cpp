@@ -10,6 +10,8 @@
 #include "platform/text_conv.h"
 #include "platform/utf8.h"
 
+namespace platform {
+
 namespace {
 
 // Windows-1252 bytes 0x80 to 0x9F; the five unassigned ones map to the same code point, as the
@@ -235,3 +237,5 @@ int32_t Utf16ToCodePage(int32_t codePage, uint32_t, const char16_t* text, int32_
                             static_cast<size_t>(count) * 2, 2, sink, unencodable,
                             std::strlen(unencodable));
 }
+
+}  // namespace platform

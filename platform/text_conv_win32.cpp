@@ -8,6 +8,8 @@
 #include "platform/text_conv.h"
 #include "platform/wide_text_win32.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int32_t kAnsiCodePageId = -1;
@@ -72,3 +74,5 @@ int32_t Utf16ToCodePage(int32_t codePage, uint32_t flags, const char16_t* text, 
                                        plain ? nullptr : defaultChar, nullptr);
   return size > 0 ? size : Failure();
 }
+
+}  // namespace platform

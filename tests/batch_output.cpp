@@ -10,10 +10,10 @@
 
 uint32_t FakeTicks::now = 0;
 
-FakeTicks::FakeTicks() : previous_(SetTickSource(Now)) {}
+FakeTicks::FakeTicks() : previous_(platform::SetTickSource(Now)) {}
 
 FakeTicks::~FakeTicks() {
-  SetTickSource(previous_);
+  platform::SetTickSource(previous_);
 }
 
 std::string NormalizeBatchOutput(const std::string& out) {

@@ -32,5 +32,5 @@ class FakeTicks {
 
  private:
   static uint32_t Now() { return now; }
-  TickSource previous_;
+  platform::TickSource previous_;
 };

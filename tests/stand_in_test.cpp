@@ -23,12 +23,12 @@ TEST(EngineStandIns, EachLacksExactlyItsEntryPoint) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.file);
     const std::string path = std::string(KORVEN_BIN_DIR) + "/" + test.file + kLibraryEnding;
-    LibraryHandle library = LoadDynamicLibrary(path.c_str());
+    platform::LibraryHandle library = platform::LoadDynamicLibrary(path.c_str());
     ASSERT_NE(library, nullptr);
     for (const char* name : kEntryPoints) {
       const bool expected = test.missing == nullptr || std::string(name) != test.missing;
-      EXPECT_EQ(LibrarySymbol(library, name) != nullptr, expected) << name;
+      EXPECT_EQ(platform::LibrarySymbol(library, name) != nullptr, expected) << name;
     }
-    FreeDynamicLibrary(library);
+    platform::FreeDynamicLibrary(library);
   }
 }
