@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/batch_output.h"
+#include "tests/flac_files.h"
 #include "tests/korven_process.h"
 #include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
@@ -99,6 +100,35 @@ TEST(FileNames, LongestNamesConvert) {
     fs::remove(dir.File(stem + ".mp3"));
     fs::remove(dir.File(name));
   }
+}
+
+// Sources in folders whose paths pass the old 260-character limit of Windows convert, a FLAC
+// file's tags, intermediate file and Info frame included, and nothing is left beside them.
+TEST(FileNames, PathsPastTheOldLimitConvert) {
+  ScopedTempDir dir;
+  fs::path folder;
+  for (char letter : {'a', 'b', 'c', 'd'}) folder /= std::string(70, letter);
+  const fs::path deep = dir.path() / folder;
+  ASSERT_GT(TextOfPath(deep).size(), 300u);
+  fs::create_directories(deep);
+  dir.Write(TextOfPath(deep / "tone.wav"), WavBytes({.frames = 4410}));
+  dir.Write(TextOfPath(deep / "song.flac"),
+            FlacBytes({.frames = 4410, .comments = {{"TITLE", "Deep"}}}));
+  for (const std::string source : {"tone.wav", "song.flac"}) {
+    SCOPED_TRACE(source);
+    KorvenResult result = RunKorven({"/nologo", TextOfPath(deep / source)});
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_NE(result.out.find("MP3 size: "), std::string::npos) << result.out;
+    const std::string mp3 = TextOfPath(deep / (source.substr(0, 4) + ".mp3"));
+    EXPECT_TRUE(LooksLikeMp3(mp3));
+    const std::string bytes = ScopedTempDir::Read(mp3);
+    EXPECT_NE(bytes.find("LAME"), std::string::npos);  // the Info frame's tag
+    if (source == "song.flac") {
+      EXPECT_NE(bytes.find("Deep"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(ScopedTempDir::Names(deep),
+            (std::vector<std::string>{"song.flac", "song.mp3", "tone.mp3", "tone.wav"}));
 }
 
 }  // namespace

@@ -58,15 +58,15 @@ long PlaceholderOffset(FILE* file) {
   return Id3v2Length(header);
 }
 
-// True when the file holds a frame sync at offset, followed by at least frameBytes bytes.
+// True when the file holds a frame sync at offset, followed by at least frameBytes bytes. It
+// reads the placeholder rather than measuring the file, so no offset past the placeholder is
+// ever needed (a long, 32 bits on some systems, cannot hold every file size).
 bool HoldsFrameAt(FILE* file, long offset, size_t frameBytes) {
-  unsigned char sync[2];
+  unsigned char placeholder[kMaxFrameBytes];
+  if (frameBytes < 2 || frameBytes > sizeof placeholder) return false;
   if (std::fseek(file, offset, SEEK_SET) != 0) return false;
-  if (std::fread(sync, 1, 2, file) != 2) return false;
-  if (sync[0] != 0xFF || (sync[1] & 0xE0) != 0xE0) return false;
-  if (std::fseek(file, 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(file);
-  return size >= offset + static_cast<long>(frameBytes);
+  if (std::fread(placeholder, 1, frameBytes, file) != frameBytes) return false;
+  return placeholder[0] == 0xFF && (placeholder[1] & 0xE0) == 0xE0;
 }
 
 BE_ERR OverwriteFrame(FILE* file, const unsigned char* frame, size_t frameBytes) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "files/path_text.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -237,5 +238,6 @@ bool NormalizeDots(String& path, PathStyle style) {
 }
 
 String ShortPath(const String& path) {
-  return path;
+  const std::string shortForm = platform::ShortPathName(PathUtf8(path).TextA());
+  return PathFromUtf8(shortForm.c_str(), static_cast<int32_t>(shortForm.size()));
 }

@@ -49,5 +49,6 @@ String ParentFolder(const String& path, PathStyle style = kNativePathStyle);
 // The part of path below folder, without the separator between them ("/m/a/b.wav" below "/m"
 // is "a/b.wav"); empty when path does not lie below folder. Compared exactly.
 String PathBelow(const String& path, const String& folder, PathStyle style = kNativePathStyle);
-// The system's short form of a path; this system has none, so the path itself.
+// The system's short form of a path (see platform::ShortPathName); the path itself where the
+// system has none.
 String ShortPath(const String& path);

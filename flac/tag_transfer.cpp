@@ -24,6 +24,9 @@
 #include "files/disk_file.h"
 #include "files/file_error.h"
 #include "files/path_text.h"
+#if defined(_WIN32)
+#include "platform/wide_text_win32.h"
+#endif
 
 namespace {
 
@@ -67,8 +70,9 @@ void SilenceTagLib() {
 
 TagLib::FileRef OpenFile(const String& path) {
 #if defined(_WIN32)
-  // On Windows TagLib reads an 8-bit name in the ANSI code page; the 16-bit one reaches every file.
-  return TagLib::FileRef(reinterpret_cast<const wchar_t*>(path.TextW()), true,
+  // On Windows TagLib reads an 8-bit name in the ANSI code page; the 16-bit one reaches every
+  // file, of any length.
+  return TagLib::FileRef(platform::WidePath(PathUtf8(path).TextA()).c_str(), true,
                          TagLib::AudioProperties::Accurate);
 #else
   return TagLib::FileRef(PathUtf8(path).TextA(), true, TagLib::AudioProperties::Accurate);

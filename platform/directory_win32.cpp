@@ -141,7 +141,7 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
   const bool wildcard = namePattern.find_first_of("*?") != std::string::npos;
   const bool listAll = wildcard || withFolders_;
   const std::wstring search =
-      listAll ? WideText(text.substr(0, slash + 1).c_str()) + L"*" : WideText(pattern);
+      WidePath(listAll ? (text.substr(0, slash + 1) + "*").c_str() : pattern);
   WIN32_FIND_DATAW data;
   HANDLE find =
       FindFirstFileExW(search.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);

@@ -108,6 +108,10 @@ bool GetWriteTime(const char* path, int64_t* nanoseconds);
 // Creates one folder, readable and writable as the process's file mode mask allows; false when
 // it cannot be made, also when something of that name exists (kFileExists).
 bool CreateFolder(const char* path);
+// The system's short form of path, for a library that opens files by an 8-bit name in its own
+// way: on Windows the 8.3 names where the volume keeps them, in the \\?\ form when the path is
+// too long for the classic limit; elsewhere the path itself.
+std::string ShortPathName(const char* path);
 // The system's folder for temporary files: $TMPDIR when it is set, otherwise /tmp.
 std::string TemporaryFolder();
 

@@ -252,6 +252,10 @@ bool CreateFolder(const char* path) {
   return mkdir(path, 0777) == 0;
 }
 
+std::string ShortPathName(const char* path) {
+  return path;
+}
+
 std::string TemporaryFolder() {
   const char* folder = getenv("TMPDIR");
   return folder != nullptr && folder[0] == '/' ? std::string(folder) : std::string("/tmp");

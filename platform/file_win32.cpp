@@ -76,7 +76,7 @@ FileHandle OpenFileHandle(const char* path, const OpenRequest& request) {
   DWORD flags =
       (request.attributes & kAttributeReadOnly) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
   if (request.attributes & kAttributeSequentialScan) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
-  HANDLE file = CreateFileW(WideText(path).c_str(), access, share, nullptr,
+  HANDLE file = CreateFileW(WidePath(path).c_str(), access, share, nullptr,
                             Disposition(request.creation), flags, nullptr);
   return file == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(file);
 }
@@ -143,7 +143,7 @@ bool FlushFile(FileHandle file) {
 }
 
 bool FlushPath(const char* path) {
-  const std::wstring name = WideText(path);
+  const std::wstring name = WidePath(path);
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   // A folder's entries need no flush of their own: RenameOver moves with write-through.
@@ -165,13 +165,13 @@ bool IsRegularFile(FileHandle file) {
 }
 
 bool IsRegularFilePath(const char* path) {
-  const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
          !(attributes & FILE_ATTRIBUTE_DEVICE);
 }
 
 FileHandle MarkBeingWritten(const char* path, FileHandle file) {
-  const std::wstring name = WideText(path);
+  const std::wstring name = WidePath(path);
   // A handle of its own, for reading only: the mark outlives the writer's handle.
   HANDLE mark = OpenSharing(name, GENERIC_READ);
   if (mark == INVALID_HANDLE_VALUE) {
@@ -195,7 +195,7 @@ FileHandle MarkBeingWritten(const char* path, FileHandle file) {
 }
 
 bool RemoveIfAbandoned(const char* path) {
-  HANDLE file = OpenSharing(WideText(path), GENERIC_READ | DELETE);
+  HANDLE file = OpenSharing(WidePath(path), GENERIC_READ | DELETE);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   // A writer's mark keeps this lock out; while it is held, no writer can mark the file.
@@ -213,11 +213,11 @@ bool RemoveIfAbandoned(const char* path) {
 }
 
 bool DeletePath(const char* path) {
-  return DeleteFileW(WideText(path).c_str()) != 0;
+  return DeleteFileW(WidePath(path).c_str()) != 0;
 }
 
 bool RenameOver(const char* from, const char* to) {
-  const std::wstring source = WideText(from), target = WideText(to);
+  const std::wstring source = WidePath(from), target = WidePath(to);
   // A read-only file in the way is replaced as well, and its attributes go to the new one.
   const DWORD old = GetFileAttributesW(target.c_str());
   const bool readOnly = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) &&
@@ -235,7 +235,7 @@ bool RenameOver(const char* from, const char* to) {
 }
 
 bool GetAttributes(const char* path, uint32_t* attributes) {
-  const DWORD found = GetFileAttributesW(WideText(path).c_str());
+  const DWORD found = GetFileAttributesW(WidePath(path).c_str());
   if (found == INVALID_FILE_ATTRIBUTES) return false;
   if (found & FILE_ATTRIBUTE_DIRECTORY)
     *attributes = kAttributeFolder;
@@ -247,7 +247,7 @@ bool GetAttributes(const char* path, uint32_t* attributes) {
 }
 
 bool SetReadOnly(const char* path, bool readOnly) {
-  const std::wstring name = WideText(path);
+  const std::wstring name = WidePath(path);
   const DWORD found = GetFileAttributesW(name.c_str());
   if (found == INVALID_FILE_ATTRIBUTES) return false;
   DWORD wanted = readOnly ? (found | FILE_ATTRIBUTE_READONLY) : (found & ~FILE_ATTRIBUTE_READONLY);
@@ -256,18 +256,18 @@ bool SetReadOnly(const char* path, bool readOnly) {
 }
 
 std::FILE* OpenStdioFile(const char* path) {
-  return _wfopen(WideText(path).c_str(), L"rb");
+  return _wfopen(WidePath(path).c_str(), L"rb");
 }
 
 bool GetWriteTime(const char* path, int64_t* nanoseconds) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(WideText(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return false;
   *nanoseconds = NanosecondsOf(data.ftLastWriteTime);
   return true;
 }
 
 bool CreateFolder(const char* path) {
-  return CreateDirectoryW(WideText(path).c_str(), nullptr) != 0;
+  return CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0;
 }
 
 std::string TemporaryFolder() {
@@ -288,6 +288,17 @@ std::string CurrentFolder() {
   if (length == 0 || length >= size) return std::string();
   folder.resize(length);
   return NarrowText(folder);
+}
+
+std::string ShortPathName(const char* path) {
+  const std::wstring wide = WidePath(path);
+  const DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (size != 0) {
+    std::wstring shortForm(size, L'\0');
+    const DWORD length = GetShortPathNameW(wide.c_str(), shortForm.data(), size);
+    if (length != 0 && length < size) return NarrowText(shortForm.data(), length);
+  }
+  return NarrowText(wide);
 }
 
 bool ChangeFolder(const char* path) {

@@ -1,5 +1,7 @@
 #include "platform/wide_text_win32.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 #include "platform/utf8.h"
@@ -45,6 +47,31 @@ std::wstring WideText(const char* text, size_t bytes) {
 
 std::wstring WideText(const char* text) {
   return text != nullptr ? WideText(text, std::strlen(text)) : std::wstring();
+}
+
+std::wstring WidePath(const char* path) {
+  // Below the shortest limit (a folder's) every call takes the path as it is; a relative path
+  // is measured with the current folder in front of it.
+  constexpr size_t kClassicLimit = MAX_PATH - 12;
+  std::wstring wide = WideText(path);
+  if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const bool absolute =
+      (wide.size() >= 3 && wide[1] == L':' && (wide[2] == L'\\' || wide[2] == L'/')) ||
+      wide.rfind(L"\\\\", 0) == 0;
+  if (absolute && wide.size() < kClassicLimit) return wide;
+  // The \\?\ form is taken literally: no "." or "..", no "/", no relative path. The full path
+  // resolves all three as the system does for a short path.
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return wide;
+  full.resize(length);
+  if (length < kClassicLimit) return wide;
+  if (full.rfind(L"\\\\", 0) != 0) return L"\\\\?\\" + full;
+  // A device path (\\.\) stays as it is; a network path becomes \\?\UNC\server\share.
+  if (full.size() > 2 && (full[2] == L'.' || full[2] == L'?')) return full;
+  return L"\\\\?\\UNC" + full.substr(1);
 }
 
 std::string NarrowText(const wchar_t* text, size_t count) {

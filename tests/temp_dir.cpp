@@ -7,6 +7,11 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 std::filesystem::path PathFromText(const std::string& text) {
 #if defined(_WIN32)
@@ -41,14 +46,17 @@ ScopedTempDir::ScopedTempDir() {
 
 ScopedTempDir::~ScopedTempDir() {
   std::error_code ec;
-  // Read-only files and folders made by a test must not block the clean-up.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
+  // Read-only files and folders made by a test must not block the clean-up; nothing thrown
+  // here may end the test program.
+  std::filesystem::recursive_directory_iterator entry(path_, ec), end;
+  for (; !ec && entry != end; entry.increment(ec)) {
 #if defined(_WIN32)
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+    std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add, ec);
 #else
-    chmod(entry.path().c_str(), entry.is_directory() ? 0700 : 0600);
+    chmod(entry->path().c_str(), entry->is_directory(ec) ? 0700 : 0600);
 #endif
+    ec.clear();
   }
   std::filesystem::remove_all(path_, ec);
 }
@@ -61,8 +69,23 @@ std::string ScopedTempDir::Write(const std::string& name, const std::string& byt
 
 std::vector<std::string> ScopedTempDir::Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
+#if defined(_WIN32)
+  // The C++ library lists no folder past the old 260-character limit; the system does, given
+  // the \\?\ form of the full path.
+  std::wstring pattern = std::filesystem::absolute(folder).wstring();
+  if (pattern.rfind(L"\\\\", 0) != 0) pattern = L"\\\\?\\" + pattern;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((pattern + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot list " + TextOfPath(folder));
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(TextOfPath(std::filesystem::path(name)));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+#else
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     names.push_back(TextOfPath(entry.path().filename()));
+#endif
   std::sort(names.begin(), names.end());
   return names;
 }
