@@ -148,12 +148,11 @@ TEST(RunBatch, SpecificationThatMatchesNothingEndsWithoutQuestion) {
 }
 
 TEST(RunBatch, FolderWithoutNamesConvertsNothingQuietly) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
   // All folder part and no name: no file and no problem, so no question either.
   ScopedTempDir dir;
   fs::create_directory(dir.File("sub"));
   dir.Write("sub/a.wav", WavBytes({.frames = 4410}));
-  KorvenResult result = RunKorven({"/nologo", "sub/"}, "y", dir.path());
+  KorvenResult result = RunKorven({"/nologo", NativeSlashes("sub/")}, "y", dir.path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(fs::exists(dir.File("sub/a.mp3")));
@@ -233,13 +232,13 @@ TEST(RunBatch, SourceThatWouldBeItsOwnTargetIsKept) {
 }
 
 TEST(RunBatch, OneTargetForSeveralFilesResolvesAgainstEachSource) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
   ScopedTempDir dir;
   fs::create_directory(dir.File("sub"));
   std::string a = dir.Write("a.wav", WavBytes({.frames = 4410}));
   std::string b = dir.Write("sub/b.wav", WavBytes({.frames = 8820}));
   std::string c = dir.Write("c.wav", WavBytes({.channels = 1, .frames = 4410}));
-  KorvenResult result = RunKorven({"/nologo", "a.wav;sub/b.wav;c.wav", "out.mp3"}, "", dir.path());
+  KorvenResult result =
+      RunKorven({"/nologo", NativeSlashes("a.wav;sub/b.wav;c.wav"), "out.mp3"}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
   // a.wav's out.mp3 is replaced by c.wav's; sub/b.wav gets its own.
   EXPECT_TRUE(LooksLikeMp3(dir.File("sub/out.mp3")));

@@ -300,14 +300,14 @@ TEST(FlacSource, Mp3ThatCannotBeWrittenAfterTheEncodeFailsTheFile) {
 }
 
 TEST(FlacSource, FailedEncodeRemovesTheIntermediateFileEvenWithKif) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
   // The relative target resolves against each source's folder: x/out/ is missing, y/out/ not.
   ScopedTempDir dir;
   fs::create_directories(dir.File("x"));
   fs::create_directories(dir.File("y/out"));
   std::string a = dir.Write("x/a.flac", FlacBytes({.frames = 22050}));
   std::string b = dir.Write("y/b.flac", FlacBytes({.frames = 22050}));
-  KorvenResult result = RunKorven({"/nologo", "/kif", a + ";" + b, "out/o.mp3"}, "", dir.path());
+  KorvenResult result =
+      RunKorven({"/nologo", "/kif", a + ";" + b, NativeSlashes("out/o.mp3")}, "", dir.path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(NormalizeBatchOutput(result.out),
             "Decoding FLAC " + a + "\r\n" + StreamLines({.total = 22050}) +

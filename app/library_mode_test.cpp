@@ -84,7 +84,7 @@ class LibraryTest : public testing::Test {
 };
 
 TEST_F(LibraryTest, FolderTargetMirrorsTheTreeAndWritesNothingElse) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
+  SKIP_ON_WINDOWS(kAnsiText);
   const std::vector<std::string> before = Tree(library_);
   KorvenResult result = Run({Spec(), dir_.File("mp3") + "/"});
   EXPECT_EQ(result.exitCode, 0) << result.out;
@@ -102,7 +102,7 @@ TEST_F(LibraryTest, FolderTargetMirrorsTheTreeAndWritesNothingElse) {
 }
 
 TEST_F(LibraryTest, Id3v23WritesThatVersion) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
+  SKIP_ON_WINDOWS(kAnsiText);
   KorvenResult result = Run({"/id3v23", (library_ / kFullFlac).string(), dir_.File("v23") + "/"});
   EXPECT_EQ(result.exitCode, 0) << result.out;
   Id3v2Contents tag = ReadId3v2(dir_.File("v23/01 L'été.mp3"));
@@ -112,7 +112,7 @@ TEST_F(LibraryTest, Id3v23WritesThatVersion) {
 }
 
 TEST_F(LibraryTest, FolderTargetWithoutSubfoldersTakesTheMp3sStraightIn) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
+  SKIP_ON_WINDOWS(kAnsiText);
   // An existing folder named without its final "/", relative to the current folder.
   fs::create_directory(dir_.path() / "flat");
   KorvenResult result = Run({(library_ / "Ärtist Ω/Live '99/*.wav").string(), "flat"});
@@ -126,7 +126,7 @@ TEST_F(LibraryTest, FolderTargetWithoutSubfoldersTakesTheMp3sStraightIn) {
 }
 
 TEST_F(LibraryTest, UpdateConvertsExactlyWhatChanged) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
+  SKIP_ON_WINDOWS(kAnsiText);
   const std::string target = dir_.File("mp3") + "/";
   ASSERT_EQ(Run({"/update", Spec(), target}).exitCode, 0);
   ASSERT_EQ(Tree(dir_.path() / "mp3"), Sorted(kMp3s));
@@ -172,7 +172,7 @@ TEST_F(LibraryTest, UpdateConvertsExactlyWhatChanged) {
 }
 
 TEST_F(LibraryTest, YesAnswersTheQuestionAndSummaryCountsFailures) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
+  SKIP_ON_WINDOWS(kAnsiText);
   Put("Artist A/broken.wav", "not a wave file");
   const std::string spec = (library_ / "*.wav;missing.wav /s").string();
   const std::string target = dir_.File("mp3") + "/";

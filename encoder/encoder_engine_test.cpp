@@ -359,7 +359,7 @@ TEST_F(EncoderEngineFake, SourceAndTargetFailures) {
     unlink(source.c_str());
     if (!c.file.empty()) dir.Write("s.wav", c.file);
     std::u16string path = Widen(source);
-    target.AssignW(Widen(c.target).c_str());
+    target.AssignW(Widen(NativeSlashes(c.target)).c_str());
     EXPECT_EQ(c.code, encoder.EncodeFile(path.c_str(), target));
     EXPECT_TRUE(engine_.calls.empty());
     EXPECT_EQ(c.file, ScopedTempDir::Read(source));  // the source is untouched
@@ -492,7 +492,6 @@ TEST_F(EncoderEngineFake, UnwritableTargetsAndTakenTemporaryNames) {
 }
 
 TEST_F(EncoderEngineFake, TargetNaming) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
   const std::string wav = Wav(1, 1, 44100, 16, Samples16({1}));
   ASSERT_TRUE(std::filesystem::create_directory(dir.File("x.y")));
   ASSERT_TRUE(std::filesystem::create_directory(dir.File("a")));
@@ -508,7 +507,7 @@ TEST_F(EncoderEngineFake, TargetNaming) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source + " -> " + c.target);
     std::u16string source = Widen(dir.Write(c.source, wav));
-    target.AssignW(Widen(c.target).c_str());
+    target.AssignW(Widen(NativeSlashes(c.target)).c_str());
     ASSERT_EQ(0, encoder.EncodeFile(source.c_str(), target));
     EXPECT_EQ(dir.File(c.expected), Narrow(target));
     EXPECT_EQ("CF", ScopedTempDir::Read(dir.File(c.expected)));

@@ -28,17 +28,28 @@ class FileSpecTest : public testing::Test {
     std::filesystem::create_directory(dir_.path() / "x.wav");
   }
 
-  // Replaces "$D" by the folder.
+  // Replaces "$D" by the folder, and "/" between names by the system's separator.
   std::string Expand(std::string text) const {
+    text = NativeSlashes(text);
     for (size_t at; (at = text.find("$D")) != std::string::npos;)
       text.replace(at, 2, dir_.path().string());
     return text;
   }
-  // And back, so that expectations can be written with "$D".
+  // And back, so that expectations can be written with "$D" and "/".
   std::string Shorten(std::string text) const {
     const std::string d = dir_.path().string();
     for (size_t at; (at = text.find(d)) != std::string::npos;) text.replace(at, d.size(), "$D");
-    return text;
+    return PortableSlashes(text);
+  }
+  // The files a listing gives: the Windows build passes names with ";" over, as a
+  // specification cannot name them; the Linux build lists every name.
+  static std::string Listed(std::string files) {
+#if defined(_WIN32)
+    const std::string semicolon = "$D/semi;colon.wav|";
+    for (size_t at; (at = files.find(semicolon)) != std::string::npos;)
+      files.erase(at, semicolon.size());
+#endif
+    return files;
   }
   static String Wide(const std::string& utf8) {
     return PathFromUtf8(utf8.data(), static_cast<int32_t>(utf8.size()));
@@ -68,7 +79,6 @@ class FileSpecTest : public testing::Test {
 };
 
 TEST_F(FileSpecTest, ListsMatchingFiles) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
   struct Case {
     const char* spec;
     const char* defaultFolder;
@@ -103,19 +113,18 @@ TEST_F(FileSpecTest, ListsMatchingFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spec);
     Result r = Run(c.spec, c.defaultFolder);
-    EXPECT_EQ(r.files, c.files);
+    EXPECT_EQ(r.files, Listed(c.files));
     EXPECT_EQ(r.problems, "");
   }
 }
 
 TEST_F(FileSpecTest, GivesTheFolderEachFileWasSearchedFrom) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
   struct Case {
     const char* spec;
     const char* folders;
   };
   const Case cases[] = {
-      {"$D/*.wav", "$D|$D|$D|$D|$D"},
+      {"$D/a.wav;*.flac", "$D|$D"},
       {"$D/*.flac /s", "$D|$D"},
       {"$D/sub1/*.wav /s", "$D/sub1|$D/sub1"},
       {"sub2/*.flac;../a.wav;../sub1/deep/e.wav", "$D/sub2|$D|$D/sub1/deep"},
@@ -138,46 +147,50 @@ TEST_F(FileSpecTest, GivesTheFolderEachFileWasSearchedFrom) {
 }
 
 TEST_F(FileSpecTest, ReportsEveryPieceThatNamesNothing) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
   struct Case {
     const char* spec;
     const char* files;
     const char* problems;
   };
   const Case cases[] = {
-      {"$D/missing.wav", "", "The file \"$D/missing.wav\" does not exist.\r\n"},
-      {"$D/*.xyz", "", "The file specification \"$D/*.xyz\" does not match any files.\r\n"},
-      {"$D/nothere/*.wav", "",
-       "The file specification \"$D/nothere/*.wav\" does not match any files.\r\n"},
-      {"$D/x.wav", "", "The file \"$D/x.wav\" does not exist.\r\n"},  // a folder
-      {"$D/", "", ""},                                                // a folder part alone
-      {"a.wav;$D/", "$D/a.wav", "The folder \"$D/\" does not exist.\r\n"},
-      {"a.wav; ;b.WAV", "$D/a.wav|$D/b.WAV", "The file \"\" does not exist.\r\n"},
-      {"a.wav;;b.WAV;", "$D/a.wav|$D/b.WAV", ""},
-      {"$D/semi;colon.wav", "",
-       "The file \"$D/semi\" does not exist.\r\nThe file \"$D/colon.wav\" does not exist.\r\n"},
-      // A name with ";" cannot be written here, but a wildcard finds it.
-      {"$D/se*;colon.wav", "$D/semi;colon.wav", "The file \"$D/colon.wav\" does not exist.\r\n"},
-      {"$D/a.wav;a.wav;$D/a.wav", "$D/a.wav",
-       "The file \"$D/a.wav\" occurs more than once.\r\n"
-       "The file \"$D/a.wav\" occurs more than once.\r\n"},
-      // Names match without regard to case; a listed path has the name as stored.
-      {"$D/b.WAV;b.wav", "$D/b.WAV", "The file \"$D/b.WAV\" occurs more than once.\r\n"},
-      {"$D/*.wav /s;sub1/d.wav",
-       "$D/a.wav|$D/b.WAV|$D/name with spaces.wav|$D/semi;colon.wav|$D/\xC3\xA9.wav|"
-       "$D/sub1/d.wav|$D/sub1/deep/e.wav|$D/sub2/f.wav",
-       "The file \"$D/sub1/d.wav\" occurs more than once.\r\n"},
+    {"$D/missing.wav", "", "The file \"$D/missing.wav\" does not exist.\r\n"},
+    {"$D/*.xyz", "", "The file specification \"$D/*.xyz\" does not match any files.\r\n"},
+    {"$D/nothere/*.wav", "",
+     "The file specification \"$D/nothere/*.wav\" does not match any files.\r\n"},
+    {"$D/x.wav", "", "The file \"$D/x.wav\" does not exist.\r\n"},  // a folder
+    {"$D/", "", ""},                                                // a folder part alone
+    {"a.wav;$D/", "$D/a.wav", "The folder \"$D/\" does not exist.\r\n"},
+    {"a.wav; ;b.WAV", "$D/a.wav|$D/b.WAV", "The file \"\" does not exist.\r\n"},
+    {"a.wav;;b.WAV;", "$D/a.wav|$D/b.WAV", ""},
+    {"$D/semi;colon.wav", "",
+     "The file \"$D/semi\" does not exist.\r\nThe file \"$D/colon.wav\" does not exist.\r\n"},
+  // A name with ";" cannot be written here, but on Linux a wildcard finds it.
+#if defined(_WIN32)
+    {"$D/se*;colon.wav", "",
+     "The file specification \"$D/se*\" does not match any files.\r\n"
+     "The file \"$D/colon.wav\" does not exist.\r\n"},
+#else
+    {"$D/se*;colon.wav", "$D/semi;colon.wav", "The file \"$D/colon.wav\" does not exist.\r\n"},
+#endif
+    {"$D/a.wav;a.wav;$D/a.wav", "$D/a.wav",
+     "The file \"$D/a.wav\" occurs more than once.\r\n"
+     "The file \"$D/a.wav\" occurs more than once.\r\n"},
+    // Names match without regard to case; a listed path has the name as stored.
+    {"$D/b.WAV;b.wav", "$D/b.WAV", "The file \"$D/b.WAV\" occurs more than once.\r\n"},
+    {"$D/*.wav /s;sub1/d.wav",
+     "$D/a.wav|$D/b.WAV|$D/name with spaces.wav|$D/semi;colon.wav|$D/\xC3\xA9.wav|"
+     "$D/sub1/d.wav|$D/sub1/deep/e.wav|$D/sub2/f.wav",
+     "The file \"$D/sub1/d.wav\" occurs more than once.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spec);
     Result r = Run(c.spec);
-    EXPECT_EQ(r.files, c.files);
+    EXPECT_EQ(r.files, Listed(c.files));
     EXPECT_EQ(r.problems, c.problems);
   }
 }
 
 TEST_F(FileSpecTest, LineNoteNamesTheLineOnlyInSpecificationsOfSeveralLines) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
   struct Case {
     const char* spec;
     const char* problems;
@@ -231,7 +244,6 @@ TEST_F(FileSpecTest, PathsDifferingInCaseAreDifferentFiles) {
 }
 
 TEST_F(FileSpecTest, MissingDefaultFolderIsReportedAndStillUsed) {
-  SKIP_ON_WINDOWS(kForwardSlashes);
   Result r = Run("a.wav;$D/c.flac", "$D/gone");
   EXPECT_EQ(r.files, "$D/c.flac");
   EXPECT_EQ(r.problems,

@@ -21,8 +21,6 @@
 #endif
 
 // Why the tests that cannot hold under Wine skip themselves there.
-constexpr char kForwardSlashes[] =
-    "test paths with forward slashes (the Windows path style separates with backslashes only)";
 constexpr char kPseudoTerminal[] =
     "a pseudo-terminal (Windows reads console input records and writes through the wide console "
     "calls)";
@@ -56,6 +54,27 @@ constexpr char kProgramEnding[] = ".exe";
 constexpr char kLibraryEnding[] = ".so";
 constexpr char kProgramEnding[] = "";
 #endif
+
+// A path text written with "/" between names, in the system's own style: on Windows each such
+// "/" becomes "\\" (there a "/" begins a switch). A "/" after a blank stays: it begins a switch
+// (" /s").
+inline std::string NativeSlashes(std::string text) {
+#if defined(_WIN32)
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '/' && (i == 0 || (text[i - 1] != ' ' && text[i - 1] != '\t'))) text[i] = '\\';
+  }
+#endif
+  return text;
+}
+// And back: a path text of the system's own style with "/" between names.
+inline std::string PortableSlashes(std::string text) {
+#if defined(_WIN32)
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+#endif
+  return text;
+}
 
 inline void SetEnv(const char* name, const char* value) {
 #if defined(_WIN32)

@@ -17,9 +17,10 @@ class ScopedTempDir {
   ScopedTempDir& operator=(const ScopedTempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // The path of name inside the folder, as UTF-8 text.
+  // The path of name inside the folder, as UTF-8 text in the system's style ("/" between the
+  // names of name is "\\" on Windows).
   std::string File(const std::string& name) const {
-    return TextOfPath(path_ / PathFromText(name));
+    return TextOfPath((path_ / PathFromText(name)).make_preferred());
   }
   // Writes bytes to name inside the folder and returns its path.
   std::string Write(const std::string& name, const std::string& bytes) const;
