@@ -259,41 +259,50 @@ TEST(ProgramMain, TargetWithTheExtensionOfASourceIsRefused) {
 }
 
 TEST(ProgramMain, EngineLibraryProblems) {
-  SKIP_ON_WINDOWS(kLinuxAdaptations);
   // A copy of the program in a folder with the given library (or none) as its engine.
   struct Row {
-    const char* library;
+    const char* library;  // without its ending
     std::vector<std::string> args;
     int exitCode;
     std::string out;
     bool whole;  // out is the whole output, not a part of it
+    bool linuxOnly;  // --version is one of the Linux adaptations
   } rows[] = {
       {nullptr,
        {"/?"},
        1,
        "\r\nFailed to initialize, code 2: lame_enc.dll does not exist\r\n",
-       true},
+       true,
+       false},
       {nullptr,
        {"--version"},
        0,
        "korven 2.1 (engine not loaded: lame_enc.dll does not exist)\n",
+       true,
        true},
-      {"lame_enc_no_init.so",
+      {"lame_enc_no_init",
        {"/?"},
        1,
        "\r\nFailed to initialize, code 3: lame_enc.dll does not contain a required function\r\n",
-       true},
-      {"lame_enc_no_version.so", {"--version"}, 0, "korven 2.1 (LAME version unknown)\n", true},
+       true,
+       false},
+      {"lame_enc_no_version", {"--version"}, 0, "korven 2.1 (LAME version unknown)\n", true, true},
       // Without a version the banner's parentheses hold the word LAME and a space.
-      {"lame_enc_no_version.so", {}, 255, "KORVEN.EXE 2.1 - MP3 Encoder (LAME ) - ", false},
+      {"lame_enc_no_version", {}, 255, "KORVEN.EXE 2.1 - MP3 Encoder (LAME ) - ", false, false},
   };
+  const std::string bin = KORVEN_BIN_DIR, program = std::string("korven") + kProgramEnding;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.library ? row.library : "none");
+#if defined(_WIN32)
+    if (row.linuxOnly) continue;
+#endif
     ScopedTempDir dir;
-    const std::string bin = KORVEN_BIN_DIR;
-    std::filesystem::copy_file(bin + "/korven", dir.File("korven"));
-    if (row.library) std::filesystem::copy_file(bin + "/" + row.library, dir.File("lame_enc.so"));
-    KorvenProcess process(row.args, KorvenProcess::Mode::kPipes, "", dir.File("korven"));
+    std::filesystem::copy_file(bin + "/" + program, dir.File(program));
+    if (row.library) {
+      std::filesystem::copy_file(bin + "/" + row.library + kLibraryEnding,
+                                 dir.File(std::string("lame_enc") + kLibraryEnding));
+    }
+    KorvenProcess process(row.args, KorvenProcess::Mode::kPipes, "", dir.File(program));
     KorvenResult result = process.Finish();
     EXPECT_EQ(result.exitCode, row.exitCode);
     if (row.whole) {

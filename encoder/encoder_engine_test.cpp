@@ -17,6 +17,11 @@
 #include "core/progress_sink.h"
 #include "encoder/engine_interface.h"
 #include "platform/file.h"
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "platform/wide_text_win32.h"
+#endif
 #include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
@@ -66,15 +71,28 @@ BE_ERR FakeClose(HBE_STREAM stream) {
   fake->calls.push_back(stream == 77 ? "close" : "close?");
   return 0;
 }
+// The path the engine was given, with the long names of the file and its folders: on Windows
+// the engine gets the system's short form (8.3 names).
+std::string LongForm(const char* path) {
+#if defined(_WIN32)
+  const std::wstring wide = platform::WideText(path);
+  const DWORD size = GetLongPathNameW(wide.c_str(), nullptr, 0);
+  std::wstring full(size, L'\0');
+  if (size != 0 && GetLongPathNameW(wide.c_str(), full.data(), size) == size - 1)
+    return platform::NarrowText(full.data(), size - 1);
+#endif
+  return path;
+}
+
 BE_ERR FakeVbrHeader(const char* path) {
   fake->calls.push_back("vbrheader");
-  fake->pathAtInfo = path;
+  fake->pathAtInfo = LongForm(path);
   fake->fileAtInfo = ScopedTempDir::Read(path);
   return 0;
 }
 BE_ERR FakeInfoTag(HBE_STREAM stream, const char* path) {
   fake->calls.push_back(stream == 77 ? "infotag" : "infotag?");
-  fake->pathAtInfo = path;
+  fake->pathAtInfo = LongForm(path);
   fake->fileAtInfo = ScopedTempDir::Read(path);
   return 0;
 }
@@ -442,9 +460,8 @@ TEST_F(EncoderEngineFake, ExistingTargetIsReplacedOnlyWhenComplete) {
   }
 }
 
-// A target that may not be written is refused before anything is written, and the encode
-// takes a free temporary name when another encode holds the first one.
-TEST_F(EncoderEngineFake, UnwritableTargetsAndTakenTemporaryNames) {
+// A target that may not be written is refused before anything is written.
+TEST_F(EncoderEngineFake, UnwritableTargetsAreRefused) {
   SKIP_ON_WINDOWS(kWineRoot);
   const std::string wav = Wav(1, 2, 44100, 16, Samples16({1, 2}));
   dir.Write("s.mp3", "old mp3");
@@ -465,7 +482,13 @@ TEST_F(EncoderEngineFake, UnwritableTargetsAndTakenTemporaryNames) {
     chmod(dir.path().string().c_str(), 0755);
     EXPECT_EQ(std::vector<std::string>{"s.wav"}, ScopedTempDir::Names(dir.path()));
   }
+}
 
+// The encode takes a free temporary name when another encode holds the first one, and removes
+// one that nobody holds.
+TEST_F(EncoderEngineFake, TakenTemporaryNamesArePassedAndLeftOnesRemoved) {
+  const std::string wav = Wav(1, 2, 44100, 16, Samples16({1, 2}));
+  dir.Write("s.mp3", "old mp3");
   // Another encode is writing the first temporary name (it holds the mark); a file at the
   // third is left from a killed one, and goes.
   std::string taken = dir.Write(".s.mp3.partial.mp3", "another encode's");
