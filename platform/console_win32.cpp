@@ -56,6 +56,9 @@ ConsoleInputEvent EventOf(const INPUT_RECORD& record) {
       event.virtualKey = record.Event.KeyEvent.wVirtualKeyCode;
       event.character = static_cast<char16_t>(record.Event.KeyEvent.uChar.UnicodeChar);
       event.controlState = record.Event.KeyEvent.dwControlKeyState;
+      // Windows gives Escape its character; Wine's console on a terminal gives none, which would
+      // make it a virtual key that no longer stops the run.
+      if (event.virtualKey == VK_ESCAPE && event.character == 0) event.character = u'\x1B';
       break;
     case MOUSE_EVENT:
       event.kind = ConsoleEventKind::kMouse;

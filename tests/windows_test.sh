@@ -3,8 +3,9 @@
 # build. korven.exe converts the sample WAV and FLAC files under Wine, and korven converts them
 # on Linux; the MP3s must decode to the same audio and carry the same tags and headers (the
 # Linux korven-analyze's reports on both are the same apart from the path), and
-# korven-analyze.exe must print the same report as korven-analyze apart from the path. With ZIP,
-# the package must hold the programs, the engine library, the README and the licence texts.
+# korven-analyze.exe must print the same report as korven-analyze apart from the path; Ctrl+C in
+# a terminal must stop a conversion cleanly. With ZIP, the package must hold the programs, the
+# engine library, the README and the licence texts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 linux=$(cd "${1:-$root/build/release/bin}" && pwd)
@@ -65,6 +66,37 @@ for mp3 in sample.mp3 song.mp3; do
     cat "$work/diff" >&2
   fi
 done
+
+# Ctrl+C in a terminal reaches the console's control handler: the conversion stops cleanly
+# with the stop's exit code (-2) and leaves no MP3 and no temporary file beside its source.
+mkdir "$work/stop"
+python3 "$root/samples/make_wav.py" "$work/stop/long.wav" 300 >/dev/null
+stopped=$(cd "$work/stop" && python3 - "$wine" "$windows/korven.exe" /nologo long.wav <<'PYTHON'
+import os, pty, select, sys, time
+pid, terminal = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[1], sys.argv[1:])
+output, sent, start = b"", False, time.time()
+while time.time() - start < 60:
+    if select.select([terminal], [], [], 0.2)[0]:
+        try:
+            data = os.read(terminal, 4096)
+        except OSError:
+            break
+        if not data:
+            break
+        output += data
+    if not sent and b"%" in output:
+        os.write(terminal, b"\x03")
+        sent = True
+else:
+    os.kill(pid, 9)
+status = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
+print(status, b"Aborted by the user" in output)
+PYTHON
+)
+[ "$stopped" = "254 True" ] || fail "Ctrl+C did not stop korven.exe cleanly (exit and message: $stopped)"
+[ "$(ls -A "$work/stop")" = long.wav ] || fail "Ctrl+C left files beside the source: $(ls -A "$work/stop")"
 
 if [ -n "$zip" ]; then
   listing=$(python3 -m zipfile -l "$zip")
