@@ -15,11 +15,18 @@ namespace {
 
 using namespace std::string_literals;
 
+// A name of bytes that are not UTF-8 on Linux (Latin-1 "é"); Windows names are 16-bit, so there
+// the same letter in UTF-8.
+#if defined(_WIN32)
+#define ODD_NAME "\xC3\xA9.wav"
+#else
+#define ODD_NAME "\xE9.wav"
+#endif
+
 class SourceListTest : public testing::Test {
  protected:
   void SetUp() override {
-    SKIP_ON_WINDOWS(kByteNames);
-    for (const char* name : {"a.wav", "sub/b.flac", "sub/deep/c d.wav", " lead.wav", "\xE9.wav"}) {
+    for (const char* name : {"a.wav", "sub/b.flac", "sub/deep/c d.wav", " lead.wav", ODD_NAME}) {
       std::filesystem::create_directories((dir_.path() / name).parent_path());
       dir_.Write(name, "x");
     }
@@ -30,7 +37,7 @@ class SourceListTest : public testing::Test {
   std::vector<std::string> Read(const std::string& list, SourceShare share = {}) {
     FileNameList files;
     problems_ = String();
-    ReadSourceList(list, W(dir_.path().string()), share, files, problems_);
+    ReadSourceList(NativeSlashes(list), W(dir_.path().string()), share, files, problems_);
     std::vector<std::string> names;
     for (int32_t i = 0; i < files.count; ++i) names.push_back(Shorten(U8(files.GetAt(i))));
     return names;
@@ -38,7 +45,7 @@ class SourceListTest : public testing::Test {
   std::string Shorten(std::string text) const {
     const std::string d = dir_.path().string();
     for (size_t at; (at = text.find(d)) != std::string::npos;) text.replace(at, d.size(), "$D");
-    return text;
+    return PortableSlashes(text);
   }
   std::string Problems() const { return Shorten(U8(problems_)); }
 
@@ -54,8 +61,8 @@ TEST_F(SourceListTest, ReadsLinesAndNulSeparatedEntries) {
   EXPECT_EQ(Read("a.wav\r\n\n./sub/b.flac\nsub/deep/../deep/c d.wav\n lead.wav"),
             (Names{"$D/a.wav", "$D/sub/b.flac", "$D/sub/deep/c d.wav", "$D/ lead.wav"}));
   EXPECT_EQ(Problems(), "");
-  EXPECT_EQ(Read("a.wav\0sub/deep/c d.wav\0\0\xE9.wav\0"s),
-            (Names{"$D/a.wav", "$D/sub/deep/c d.wav", "$D/\xE9.wav"}));
+  EXPECT_EQ(Read("a.wav\0sub/deep/c d.wav\0\0" ODD_NAME "\0"s),
+            (Names{"$D/a.wav", "$D/sub/deep/c d.wav", "$D/" ODD_NAME}));
   EXPECT_EQ(Read(dir_.File("a.wav") + "\n"), (Names{"$D/a.wav"}));
   EXPECT_EQ(Read(""), Names{});
 }
@@ -70,7 +77,8 @@ TEST_F(SourceListTest, MissingAndRepeatedFilesAreProblems) {
 }
 
 TEST_F(SourceListTest, SharesSplitTheListExactlyOnce) {
-  const std::string list = "a.wav\nsub/b.flac\nsub/deep/c d.wav\n lead.wav\n\xE9.wav\nnone.wav\n";
+  const std::string list =
+      "a.wav\nsub/b.flac\nsub/deep/c d.wav\n lead.wav\n" ODD_NAME "\nnone.wav\n";
   std::vector<std::string> all = Read(list);
   for (int32_t shares : {1, 2, 3, 7}) {
     std::vector<std::string> together;
