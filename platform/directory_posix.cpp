@@ -254,7 +254,7 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
     std::vector<SortKey> found;
     bool exact = false;  // an entry has exactly the pattern's name
     while (dirent* item = readdir(dir)) {
-      if (platform::StopRequested()) {  // a huge folder is not listed to its end when asked to stop
+      if (StopRequested()) {  // a huge folder is not listed to its end when asked to stop
         errno = ECANCELED;
         return false;
       }

@@ -148,7 +148,7 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
   if (find == INVALID_HANDLE_VALUE) return false;
   std::vector<Found> found;
   do {
-    if (platform::StopRequested()) {  // a huge folder is not listed to its end when asked to stop
+    if (StopRequested()) {  // a huge folder is not listed to its end when asked to stop
       FindClose(find);
       ::SetLastError(ERROR_REQUEST_ABORTED);
       return false;

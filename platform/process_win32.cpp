@@ -14,7 +14,7 @@ void EndProcessAtOnce(int code) {
 // The console's control handler runs on a thread of its own, where the 16-bit name may be
 // made as anywhere else.
 void DeleteRegisteredFile(const char* path) {
-  DeleteFileW(platform::WidePath(path).c_str());
+  DeleteFileW(WidePath(path).c_str());
 }
 
 void PauseForWriters() {
