@@ -91,6 +91,13 @@ class ConsoleInputSource {
 // source whose query fails. Events already decoded stay queued between calls.
 ConsoleInputSource& ConsoleInput(ConsoleHandle input);
 
+// The source of input that is no console or terminal: its event query fails.
+class NoConsoleInput : public ConsoleInputSource {
+ public:
+  int32_t PendingEvents() override { return -1; }
+  bool ReadEvent(ConsoleInputEvent&) override { return false; }
+};
+
 // Puts a terminal input into non-canonical, no-echo mode for the object's life (nested uses
 // share the outer mode). Does nothing for input that is no keyboard (IsKeyboard). The mode is
 // also restored by RestoreConsoleMode, at exit, on signals that end or stop the process.

@@ -133,13 +133,6 @@ class TerminalInput : public ConsoleInputSource {
   int32_t count_ = 0;
 };
 
-// The source of input that is no terminal: its event query fails.
-class NoConsoleInput : public ConsoleInputSource {
- public:
-  int32_t PendingEvents() override { return -1; }
-  bool ReadEvent(ConsoleInputEvent&) override { return false; }
-};
-
 }  // namespace
 
 ConsoleHandle StdOutputHandle() {

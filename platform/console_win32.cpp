@@ -47,6 +47,22 @@ bool WriteAll(HANDLE handle, const char* bytes, int32_t count) {
   return true;
 }
 
+// Writes count characters to the console through write (WriteConsoleA or WriteConsoleW), in
+// as many calls as it takes; false when the handle is no console or a call fails.
+template <typename Char, typename Write>
+bool WriteConsoleAll(ConsoleHandle handle, const Char* text, int32_t count, Write write) {
+  if (!IsConsole(handle)) return false;
+  const HANDLE native = Native(handle, STD_OUTPUT_HANDLE);
+  while (count > 0) {
+    DWORD written = 0;
+    if (!write(native, text, static_cast<DWORD>(count), &written, nullptr) || written == 0)
+      return false;
+    text += written;
+    count -= static_cast<int32_t>(written);
+  }
+  return true;
+}
+
 ConsoleInputEvent EventOf(const INPUT_RECORD& record) {
   ConsoleInputEvent event;
   switch (record.EventType) {
@@ -101,13 +117,6 @@ class ConsoleRecords : public ConsoleInputSource {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// The source of input that is no console: its event query fails.
-class NoConsoleInput : public ConsoleInputSource {
- public:
-  int32_t PendingEvents() override { return -1; }
-  bool ReadEvent(ConsoleInputEvent&) override { return false; }
-};
-
 }  // namespace
 
 ConsoleHandle StdOutputHandle() {
@@ -132,29 +141,11 @@ int32_t ConsoleWidth(ConsoleHandle handle) {
 }
 
 bool ConsoleWriteA(ConsoleHandle handle, const char* text, int32_t bytes) {
-  if (!IsConsole(handle)) return false;
-  const HANDLE native = Native(handle, STD_OUTPUT_HANDLE);
-  while (bytes > 0) {
-    DWORD written = 0;
-    if (!WriteConsoleA(native, text, static_cast<DWORD>(bytes), &written, nullptr) || written == 0)
-      return false;
-    text += written;
-    bytes -= static_cast<int32_t>(written);
-  }
-  return true;
+  return WriteConsoleAll(handle, text, bytes, WriteConsoleA);
 }
 
 bool ConsoleWriteW(ConsoleHandle handle, const char16_t* text, int32_t count) {
-  if (!IsConsole(handle)) return false;
-  const HANDLE native = Native(handle, STD_OUTPUT_HANDLE);
-  while (count > 0) {
-    DWORD written = 0;
-    if (!WriteConsoleW(native, text, static_cast<DWORD>(count), &written, nullptr) || written == 0)
-      return false;
-    text += written;
-    count -= static_cast<int32_t>(written);
-  }
-  return true;
+  return WriteConsoleAll(handle, reinterpret_cast<const wchar_t*>(text), count, WriteConsoleW);
 }
 
 bool FileWrite(ConsoleHandle handle, const void* bytes, int32_t count) {

@@ -176,6 +176,12 @@ bool SplitUtc(int64_t seconds, TimeFields* fields) {
   return true;
 }
 
+// Whether a listed entry of this type may be a folder: a folder, or a link or an entry of
+// unknown kind, whose details tell.
+bool MayBeFolder(unsigned char type) {
+  return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+}
+
 }  // namespace
 
 struct DirectorySearch::State {
@@ -266,17 +272,13 @@ bool DirectorySearch::first(const char* pattern, DirectoryEntry* entry) {
       if (withFolders_ && mayBeExact && name == namePattern &&
           fstatat(state->folder, name.c_str(), &info, 0) == 0)
         exact = true;
-      // A link or an entry of unknown kind may be a folder: its details tell.
-      bool maybeFolder = withFolders_ && (item->d_type == DT_DIR || item->d_type == DT_LNK ||
-                                          item->d_type == DT_UNKNOWN);
-      if (matches || maybeFolder)
+      if (matches || (withFolders_ && MayBeFolder(item->d_type)))
         found.push_back(SortKey{std::move(key), std::move(name), item->d_type, matches});
     }
     std::sort(found.begin(), found.end());
     for (SortKey& key : found) {
       bool matched = exact ? key.name == namePattern : key.matched;
-      bool maybeFolder = key.type == DT_DIR || key.type == DT_LNK || key.type == DT_UNKNOWN;
-      if (!matched && !(withFolders_ && maybeFolder)) continue;
+      if (!matched && !(withFolders_ && MayBeFolder(key.type))) continue;
       state->names.push_back(std::move(key.name));
       state->types.push_back(key.type);
       state->matched.push_back(matched);

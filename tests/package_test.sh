@@ -9,13 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 deb=$1
 build="$root/build/package"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
+. "$root/tests/checks.sh"
 
 # Converts the WAV and the FLAC sample with the korven at $1 into the folder $work/$2; each MP3
 # must exist and the output say so.
@@ -81,8 +75,4 @@ while read -r name; do
     fail "korven.1 has no entry for /$name"
 done <"$work/switches"
 
-if ((failures)); then
-  echo "$failures package check(s) failed" >&2
-  exit 1
-fi
-echo "package checks passed"
+checks_end package_test.sh "package checks passed"

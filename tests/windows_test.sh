@@ -13,13 +13,7 @@ windows=$(cd "${2:-$root/build/windows/bin}" && pwd)
 zip=${3:-}
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$root/build/wine}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
+. "$root/tests/checks.sh"
 
 # Converts both samples in $work/$1 with the command that follows; the output goes to $1.log.
 convert() {
@@ -106,8 +100,5 @@ if [ -n "$zip" ]; then
   done
 fi
 
-if ((failures)); then
-  echo "windows_test.sh: $failures failure(s)" >&2
-  exit 1
-fi
-echo "windows_test.sh: the Windows build converts and reports as the Linux build does"
+checks_end windows_test.sh \
+  "windows_test.sh: the Windows build converts and reports as the Linux build does"
