@@ -17,6 +17,7 @@
 #include "analysis/mp3_analysis.h"
 #include "analysis/target_details.h"
 #include "core/fatal.h"
+#include "core/ordered_run.h"
 #include "files/file_error.h"
 #include "files/memory_stream.h"
 #include "files/path_text.h"
@@ -177,7 +178,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.mode = mode;
     } else if (std::strncmp(arg, "-j", 2) == 0) {
       if (arg[2] == 0) {
-        options.jobs = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxJobs);
+        options.jobs = WorkersForEveryProcessor(kMaxJobs);
         continue;
       }
       char* end = nullptr;

@@ -1,9 +1,9 @@
 #include "app/library_mode.h"
 
 #include <atomic>
-#include <thread>
 
 #include "app/console.h"
+#include "core/ordered_run.h"
 #include "encoder/encoder_engine.h"
 #include "files/file_ops.h"
 #include "files/path.h"
@@ -44,11 +44,18 @@ bool IsUpToDate(const String& sourcePath, const String& targetPath) {
 
 EarlyUpdateChecks::EarlyUpdateChecks(int32_t workers, Question upToDate)
     : upToDate_(std::move(upToDate)) {
-  for (int32_t i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+  if (workers > 0) workers_ = std::thread([this, workers] { Run(workers); });
 }
 
 EarlyUpdateChecks::~EarlyUpdateChecks() {
   Finish();
+}
+
+void EarlyUpdateChecks::Run(int32_t workers) {
+  OrderedWork checks;
+  checks.take = [this](int64_t index) { return Take(index); };
+  checks.work = [this](int64_t index) { Answer(index); };
+  RunOrdered(workers, checks);
 }
 
 void EarlyUpdateChecks::Offer(const String& path, const String& searchFolder) {
@@ -69,21 +76,21 @@ void EarlyUpdateChecks::Hand() {
   wake_.notify_all();
 }
 
-void EarlyUpdateChecks::Work() {
-  constexpr size_t kBatch = 16;  // questions taken at once, for fewer turns of the lock
-  Check* taken[kBatch];
-  for (;;) {
-    size_t count = 0;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return next_ < checks_.size() || closing_; });
-      while (count < kBatch && next_ < checks_.size()) taken[count++] = &checks_[next_++];
-      if (count == 0) return;  // closing, and nothing left
-    }
-    // Each check is written by the one thread that took it; Finish reads them after the join.
-    for (size_t i = 0; i < count; ++i)
-      taken[i]->upToDate = upToDate_(taken[i]->path, *taken[i]->searchFolder);
+bool EarlyUpdateChecks::Take(int64_t index) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait(lock, [&] { return index < static_cast<int64_t>(checks_.size()) || closing_; });
+  return index < static_cast<int64_t>(checks_.size());
+}
+
+void EarlyUpdateChecks::Answer(int64_t index) {
+  Check* check;
+  {
+    // The queue grows meanwhile; its elements stay in place.
+    std::lock_guard<std::mutex> lock(mutex_);
+    check = &checks_[static_cast<size_t>(index)];
   }
+  // Each check is written by the one thread that took it; Answers reads them after Finish.
+  check->upToDate = upToDate_(check->path, *check->searchFolder);
 }
 
 void EarlyUpdateChecks::Finish() {
@@ -94,9 +101,11 @@ void EarlyUpdateChecks::Finish() {
     closing_ = true;
   }
   wake_.notify_all();
-  Work();
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  if (workers_.joinable()) {
+    workers_.join();
+  } else {
+    Run(1);
+  }
 }
 
 std::vector<int8_t> EarlyUpdateChecks::Answers(const Vector<String>& files,
@@ -122,20 +131,16 @@ void AppendPassedOver(String& text, const String& sourcePath) {
 
 int32_t BatchSummary::NotePassedOver(int32_t threads,
                                      const std::function<bool(int32_t)>& upToDate) {
-  const int32_t count = static_cast<int32_t>(outcomes_.size());
   std::atomic<int32_t> passed{0};
-  // Each thread takes every threads-th file; the checks are a few system calls each.
-  auto check = [&](int32_t first, int32_t step) {
-    for (int32_t i = first; i < count; i += step) {
-      if (!upToDate(i)) continue;
-      outcomes_[i] = FileOutcome::kPassedOver;
-      passed.fetch_add(1, std::memory_order_relaxed);
-    }
+  OrderedWork files;
+  files.count = static_cast<int64_t>(outcomes_.size());
+  // Each file is noted by the one thread that asks for it.
+  files.work = [&](int64_t i) {
+    if (!upToDate(static_cast<int32_t>(i))) return;
+    outcomes_[static_cast<size_t>(i)] = FileOutcome::kPassedOver;
+    passed.fetch_add(1, std::memory_order_relaxed);
   };
-  std::vector<std::thread> helpers;
-  for (int32_t t = 1; t < threads && t < count; ++t) helpers.emplace_back(check, t, threads);
-  check(0, helpers.empty() ? 1 : threads);
-  for (std::thread& helper : helpers) helper.join();
+  RunOrdered(threads, files);
   return passed.load();
 }
 

@@ -44,7 +44,8 @@ class EarlyUpdateChecks {
   // Queues the question for a source found from searchFolder (on the thread that made this
   // object; the questions reach the workers in groups).
   void Offer(const String& path, const String& searchFolder);
-  // Answers what is still queued on this thread too, then waits for the workers.
+  // Waits for the answers to every question offered (with no workers, answers them on this
+  // thread).
   void Finish();
   // After Finish, for each of the files (in the order of the walk, some left out) and the
   // folders they were found from: 1 when it is up to date, 0 when not, -1 when it was not
@@ -57,8 +58,11 @@ class EarlyUpdateChecks {
     const String* searchFolder;  // one of folders_
     bool upToDate = false;
   };
-  void Work();
+  // Waits until check `index` has been handed over; false once none is left.
+  bool Take(int64_t index);
+  void Answer(int64_t index);
   void Hand();  // gives the pending checks to the workers
+  void Run(int32_t workers);
 
   Question upToDate_;
   std::mutex mutex_;
@@ -66,9 +70,8 @@ class EarlyUpdateChecks {
   std::deque<String> folders_;  // the search folders offered (a deque keeps them in place)
   std::vector<Check> pending_;  // offered, not yet handed to the workers
   std::deque<Check> checks_;    // handed, in the order offered (in place while workers read)
-  size_t next_ = 0;                             // the first not yet taken
   bool closing_ = false;
-  std::vector<std::thread> workers_;
+  std::thread workers_;  // runs the workers while the walk goes on
 };
 
 // Appends the line that passes sourcePath over to text.

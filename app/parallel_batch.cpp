@@ -1,16 +1,15 @@
 #include "app/parallel_batch.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "app/console.h"
 #include "app/console_progress.h"
+#include "core/ordered_run.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/stop_request.h"
@@ -33,7 +32,7 @@ struct FileState {
   bool finished = false;
 };
 
-// Counts the files claimed by the workers and the ones finished, under one lock.
+// The files' states and what the workers and the printing share, under one lock.
 class Batch {
  public:
   Batch(int32_t count, const std::function<String(int32_t)>& targetOf,
@@ -61,21 +60,15 @@ class Batch {
     }
   }
 
-  // The next file for a worker once it may start, or -1 when none is left or the batch stops.
-  int32_t Claim() {
+  // Waits until the file may start: the earlier file with its target has finished. False when
+  // the batch stopped it meanwhile: it never starts, so it prints nothing.
+  bool Start(int32_t index) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (next_ >= Count() || next_ >= firstStopped.load()) return -1;
-    const int32_t index = next_++;
     const int32_t before = sameTargetBefore_[index];
     if (before >= 0) changed_.wait(lock, [&] { return files_[before].finished; });
-    if (index >= firstStopped.load()) {
-      // Stopped while waiting: never started, so it prints nothing.
-      files_[index].finished = true;
-      changed_.notify_all();
-      return -1;
-    }
+    if (index >= firstStopped.load()) return false;
     files_[index].started = true;
-    return index;
+    return true;
   }
 
   void Finish(int32_t index, FileResult result) {
@@ -83,29 +76,9 @@ class Batch {
     FileState& file = files_[index];
     file.result = std::move(result);
     file.finished = true;
-    file.progress.Finish();
+    if (file.started) file.progress.Finish();
     if (file.result.end == FileEnd::kFatal) StopFrom(index + 1);
     changed_.notify_all();
-  }
-
-  void WorkerExited() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++workersDone_;
-    changed_.notify_all();
-  }
-
-  // Waits a moment for a change; true while workers are running.
-  bool Wait(int32_t workers) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(50));
-    return workersDone_ < workers;
-  }
-
-  // The next finished file in list order that has not printed, or -1.
-  int32_t NextToPrint() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (printed_ < Count() && files_[printed_].finished) return printed_++;
-    return -1;
   }
 
   static void StopFrom(int32_t index) {
@@ -144,40 +117,31 @@ class Batch {
   std::vector<double> weights_;  // each file's share of the batch's work
   double totalWeight_ = 0;
   int64_t lastPercent_ = 0;
-  int32_t next_ = 0;
-  int32_t printed_ = 0;
-  int32_t workersDone_ = 0;
 };
 
-void Work(Batch& batch, const std::function<FileResult(int32_t, ConversionProgress&)>& convert) {
-  for (int32_t index; (index = batch.Claim()) >= 0;) {
-    FileState& file = batch.File(index);
-    FileResult result;
-    {
-      ConsoleCapture capture(file.lines);
-      result = convert(index, file.progress);
-    }
-    batch.Finish(index, std::move(result));
+// Converts one file on a worker thread, recording its console lines.
+void Convert(Batch& batch, int32_t index,
+             const std::function<FileResult(int32_t, ConversionProgress&)>& convert) {
+  FileState& file = batch.File(index);
+  FileResult result;
+  if (batch.Start(index)) {
+    ConsoleCapture capture(file.lines);
+    result = convert(index, file.progress);
   }
-  batch.WorkerExited();
+  batch.Finish(index, std::move(result));
 }
 
-// Prints the blocks of the finished files that every earlier file has printed before, in list
-// order, and notes a stopped file in exitCode. Stops at a file that ends the process and
-// returns its index; otherwise -1.
-int32_t PrintFinished(Batch& batch, int& exitCode) {
-  for (int32_t index; (index = batch.NextToPrint()) >= 0;) {
-    FileState& file = batch.File(index);
-    if (!file.started) continue;
-    // Spaces wipe the percentage, so that it does not stay on the empty line between blocks.
-    if (percentShown) WriteA("    \r");
-    percentShown = false;
-    if (index > 0) WriteW(u"\r\n");
-    file.lines.Replay();
-    if (file.result.end == FileEnd::kStopped) exitCode = -2;
-    if (file.result.end == FileEnd::kFatal) return index;
-  }
-  return -1;
+// Prints the block of a finished file, whose earlier files have all printed, and notes a
+// stopped file in exitCode. False for a file that ends the process.
+bool PrintFinished(FileState& file, int32_t index, int& exitCode) {
+  if (!file.started) return true;
+  // Spaces wipe the percentage, so that it does not stay on the empty line between blocks.
+  if (percentShown) WriteA("    \r");
+  percentShown = false;
+  if (index > 0) WriteW(u"\r\n");
+  file.lines.Replay();
+  if (file.result.end == FileEnd::kStopped) exitCode = -2;
+  return file.result.end != FileEnd::kFatal;
 }
 
 }  // namespace
@@ -220,40 +184,42 @@ int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(i
   firstStopped.store(INT32_MAX);
   percentShown = false;
   Batch batch(count, targetOf, sizeOf);
-  const int32_t workers = jobs < count ? jobs : count;
-  std::vector<std::thread> threads;
-  for (int32_t i = 0; i < workers; ++i)
-    threads.emplace_back(Work, std::ref(batch), std::cref(convert));
-
   int exitCode = 0;
   int32_t fatalFile = -1;
   ProgressThrottle throttle;
-  {
-    // Escape is read here, between the workers' chunks, and not echoed.
-    platform::ConsoleKeyMode keys(platform::StdInputHandle());
-    bool running = true;
-    while (running) {
-      running = batch.Wait(workers);
-      fatalFile = PrintFinished(batch, exitCode);
-      if (fatalFile >= 0) break;
-      if (firstStopped.load() == 0) continue;
-      const int64_t percent = batch.Percent();
-      if (throttle.Due(platform::TickCount()) && percent >= 0) {
-        PrintA("%I64d%%\r", percent);
-        percentShown = true;
-      }
-      // Escape stops the workers as a stop signal does, in every phase.
-      if (ReadKey() == kKeyEscape) platform::RequestStop();
-      if (platform::StopRequested()) Batch::StopFrom(0);
+  // Escape is read on this thread, between the workers' chunks, and not echoed.
+  platform::ConsoleKeyMode keys(platform::StdInputHandle());
+  OrderedWork files;
+  files.count = count;
+  // A file stopped before it started is never taken: it prints nothing.
+  files.take = [](int64_t i) { return i < firstStopped.load(); };
+  files.work = [&](int64_t i) { Convert(batch, static_cast<int32_t>(i), convert); };
+  files.emit = [&](int64_t i) {
+    if (PrintFinished(batch.File(static_cast<int32_t>(i)), static_cast<int32_t>(i), exitCode))
+      return true;
+    fatalFile = static_cast<int32_t>(i);
+    return false;
+  };
+  files.poll = [&] {
+    if (firstStopped.load() == 0) return;
+    const int64_t percent = batch.Percent();
+    if (throttle.Due(platform::TickCount()) && percent >= 0) {
+      PrintA("%I64d%%\r", percent);
+      percentShown = true;
     }
-  }
-  for (std::thread& thread : threads) thread.join();
+    // Escape stops the workers as a stop signal does, in every phase.
+    if (ReadKey() == kKeyEscape) platform::RequestStop();
+    if (platform::StopRequested()) Batch::StopFrom(0);
+  };
+  // A recording is small: no look-ahead bound, so a long file early in the list does not keep
+  // the workers from the files after it.
+  RunOrdered(jobs, files);
   if (fatalFile >= 0) {
     fatalMessage.MoveFrom(batch.File(fatalFile).result.fatalMessage);
     return exitCode;
   }
-  // After a stop, the files that ran print in list order; the ones never started print nothing.
-  PrintFinished(batch, exitCode);
+  // After a stop, the files that ran printed in list order; the ones never started print
+  // nothing.
   if (firstStopped.load() == 0) exitCode = -2;
   return exitCode;
 }

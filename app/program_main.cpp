@@ -1,13 +1,11 @@
 #include "app/program_main.h"
 
-#include <algorithm>
-#include <thread>
-
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/console.h"
 #include "app/switch_table.h"
 #include "core/fatal.h"
+#include "core/ordered_run.h"
 #include "encoder/encoder_engine.h"
 #include "files/path.h"
 #include "platform/process.h"
@@ -72,7 +70,7 @@ void ApplySettings(const CommandOptions& options, EncoderEngine& engine) {
 
 int32_t JobCount(const CommandOptions& options) {
   if (options.everyCore)
-    return std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, kMaxJobs);
+    return WorkersForEveryProcessor(kMaxJobs);
   if (options.jobs < 1 || options.jobs > kMaxJobs)
     FatalExitFormatA(
         "The number of files to encode at once %d is not valid.  Must be between "
