@@ -19,7 +19,7 @@ class Runner {
     for (int64_t index; Claim(index);) {
       items_.work(index);
       std::lock_guard<std::mutex> lock(mutex_);
-      if (items_.emit) finished_[static_cast<size_t>(index - handedBack_)] = true;
+      if (items_.emit) finished_[static_cast<size_t>(index - firstKept_)] = true;
       ++worked_;
       changed_.notify_all();
     }
@@ -34,7 +34,7 @@ class Runner {
     for (;;) {
       if (!stopped_ && !finished_.empty() && finished_.front()) {
         finished_.pop_front();
-        const int64_t index = handedBack_;
+        const int64_t index = firstKept_++;
         lock.unlock();
         const bool go = items_.emit(index);
         lock.lock();
@@ -89,8 +89,10 @@ class Runner {
   std::mutex takeMutex_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  // Whether each item from handedBack_ to taken_ - 1 is finished (with emit).
+  // Whether each item from firstKept_ to taken_ - 1 is finished (with emit); an item leaves it
+  // as its hand-back begins, and counts as handed back once that has ended.
   std::deque<bool> finished_;
+  int64_t firstKept_ = 0;
   int64_t taken_ = 0;
   int64_t handedBack_ = 0;
   int64_t worked_ = 0;
