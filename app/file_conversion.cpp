@@ -60,7 +60,11 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
   if (settings_.folderTarget && !MakeTargetFolders(source_, targetPath_)) return FileResult();
   if (flac_) {
     // A FLAC source is decoded to an intermediate WAV file, which is then the WAV path.
-    switch (flac_->DecodeFor(targetPath_, progress)) {
+    // Library runs write nothing into the library: the intermediate file hides beside the
+    // MP3, unless /kif asks to keep it beside the source.
+    const bool libraryRun =
+        settings_.folderTarget || settings_.listSources || settings_.share.shares > 0;
+    switch (flac_->DecodeFor(targetPath_, progress, libraryRun && !settings_.keepIntermediate)) {
       case FlacStep::Decode::kDone:
         wavPath_ = flac_->wavPath();
         break;

@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "core/size_text.h"
 #include "encoder/encoder_engine.h"
+#include "encoder/temporary_target.h"
 #include "files/file_error.h"
 #include "files/file_ops.h"
 #include "files/path.h"
@@ -47,7 +48,8 @@ bool FlacDecodeProgress::Report(int64_t sample, int64_t total) {
   return to_.Report(done, total);
 }
 
-FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgress& progress) {
+FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgress& progress,
+                                     bool hidden) {
   uint32_t start = platform::TickCount();
   WriteListW(u"Decoding FLAC ", flacPath_.TextW(), u"\r\n", nullptr);
 
@@ -74,6 +76,10 @@ FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgres
   converter.otherFolders[1] = TemporaryFolder();
   FlacDecodeProgress decodeProgress(progress);
   String wavPath;
+  if (hidden) {
+    wavPath = HiddenPartialName(targetPath, 1, u".wav");
+    converter.markIntermediate = true;
+  }
   // The samples are counted twice: decoded here, then encoded.
   progress.BeginPass(0, 1, 2);
   bool decoded = converter.decode(flacPath_, wavPath, targetPath, &decodeProgress);
@@ -89,11 +95,18 @@ FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgres
   flacSize_ = FileSizeOf(flacPath_);
   wavPath_.MoveFrom(wavPath);
   intermediate_ = converter.takeIntermediate();
+  mark_ = converter.takeMark();
   return Decode::kDone;
+}
+
+void FlacStep::ReleaseMark() const {
+  platform::CloseFile(mark_);
+  mark_ = platform::kNoFile;
 }
 
 void FlacStep::RemoveIntermediateFile() const {
   if (!wavPath_.IsEmpty()) RemoveFile(wavPath_, 0);
+  ReleaseMark();
 }
 
 bool FlacStep::CopyTags(const String& mp3Path, Id3v2Version version) const {
@@ -108,10 +121,12 @@ void FlacStep::ReportSize(int64_t wavSize, bool keepIntermediate) const {
          CompressionRate(wavSize, flacSize_));
   if (keepIntermediate) {
     intermediate_ = platform::PartialOutputFile();
+    ReleaseMark();
     return;
   }
   if (!RemoveFile(wavPath_, 0)) {
     String reason = SystemErrorText();
     WriteListA("Failed to delete intermediate file: ", reason.TextA(), "\r\n", nullptr);
   }
+  ReleaseMark();
 }

@@ -8,6 +8,7 @@
 #include "app/conversion_progress.h"
 #include "core/string.h"
 #include "flac/tag_transfer.h"
+#include "platform/file.h"
 #include "platform/process.h"
 
 // True when path names a FLAC source (the extension "flac" in any letter case).
@@ -38,15 +39,21 @@ class FlacStep {
   };
 
   explicit FlacStep(const String& flacPath) : flacPath_(flacPath) {}
+  ~FlacStep() { ReleaseMark(); }
+  FlacStep(const FlacStep&) = delete;
+  FlacStep& operator=(const FlacStep&) = delete;
 
   // Writes "Decoding FLAC" and the path, refuses a target that is the FLAC source or the
   // intermediate file's name (the failure line of code 6, nothing written) and a source that is
   // not a regular file (the format failure line), decodes with the stream lines and the
   // progress, and writes the success line. The intermediate file is created beside the source,
   // or when that folder may not be written, beside the MP3 target, or else in the temporary
-  // folder. A failed decode leaves no intermediate file; failure() is then "Failed to decode
-  // FLAC." and the converter's messages.
-  Decode DecodeFor(const String& targetPath, ConversionProgress& progress);
+  // folder; with hidden (library runs, which must not write into the library) it is instead a
+  // hidden file beside the MP3 target, named like its partial MP3 with the ending ".wav" and
+  // marked as being written, so that no other run takes it for a source and a later run
+  // removes it when a killed one left it. A failed decode leaves no intermediate file;
+  // failure() is then "Failed to decode FLAC." and the converter's messages.
+  Decode DecodeFor(const String& targetPath, ConversionProgress& progress, bool hidden = false);
 
   const String& wavPath() const { return wavPath_; }
   const String& failure() const { return failure_; }
@@ -66,7 +73,12 @@ class FlacStep {
   String wavPath_;        // the intermediate WAV file, once decoded
   int64_t flacSize_ = 0;  // the FLAC source's size in bytes
   String failure_;
+  // Ends the intermediate file's being-written mark, once it is removed or kept.
+  void ReleaseMark() const;
+
   // The intermediate file stays among the files a forced end deletes until it is removed or
   // kept.
   mutable platform::PartialOutputFile intermediate_;
+  // A hidden intermediate file's being-written mark.
+  mutable platform::FileHandle mark_ = platform::kNoFile;
 };

@@ -209,6 +209,41 @@ TEST_F(LibraryTest, FolderThatCannotBeMadeFailsEachFile) {
   EXPECT_EQ(ScopedTempDir::Read(dir_.File("blocked")), "a file in the way");
 }
 
+TEST_F(LibraryTest, IntermediateFileHidesBesideTheMp3AndWritesNothingIntoTheLibrary) {
+  SKIP_ON_WINDOWS(kAnsiText);
+  const std::vector<std::string> before = Tree(library_);
+  const std::string source = (library_ / kFullFlac).string();
+  const fs::path folder = dir_.path() / "mp3" / "Artist A" / "Album 1";
+  const std::string hidden = (folder / ".01 L'été.mp3.partial.wav").string();
+  // A killed run's intermediate file, which no process marks any more: removed, its name used.
+  fs::create_directories(folder);
+  dir_.Write("mp3/Artist A/Album 1/.01 L'été.mp3.partial.wav", "left by a killed run");
+  KorvenResult result = Run({"/ai", Spec(), dir_.File("mp3") + "/"});
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_NE(result.out.find("       File: " + hidden + "\r\n"), std::string::npos) << result.out;
+  EXPECT_EQ(Tree(dir_.path() / "mp3"), Sorted(kMp3s));
+  EXPECT_EQ(Tree(library_), before);
+
+  // A list run into a file target, and a share, also hide it beside the MP3.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/ai", "/list", "-", dir_.File("one.mp3")},
+        std::vector<std::string>{"/ai", "/shard0,1", source, dir_.File("one.mp3")}}) {
+    result = Run(args, source + "\n");
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_NE(result.out.find("       File: " + dir_.File(".one.mp3.partial.wav") + "\r\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(Tree(library_), before);
+  }
+
+  // /kif keeps it where it is kept outside library runs: beside the source.
+  result = Run({"/ai", "/kif", source, dir_.File("kept") + "/"});
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  const std::string kept = (library_ / "Artist A/Album 1/01 L'été.wav").string();
+  EXPECT_NE(result.out.find("       File: " + kept + "\r\n"), std::string::npos) << result.out;
+  EXPECT_TRUE(fs::exists(kept));
+}
+
 TEST_F(LibraryTest, ParallelRunWritesTheSameFiles) {
   ASSERT_EQ(Run({Spec(), dir_.File("one") + "/"}).exitCode, 0);
   KorvenResult parallel = Run({"/j3", Spec(), dir_.File("many") + "/"});

@@ -32,18 +32,15 @@ String NameDigest(const String& name) {
   return text;
 }
 
-// The temporary name for target and a try number: /m/a.mp3 gives /m/.a.mp3.partial.mp3, then
-// /m/.a.mp3.partial-2.mp3 and so on. It hides as a dot-file and keeps the ".mp3" ending by
-// which the tag library tells the file's type. When that is longer than a name may be, the
-// target's name is cut and a digest of it added (".NAME~1a2b3c4d.partial.mp3"), so that the
-// temporary name fits whenever the target's name does.
-String TemporaryName(const String& target, int32_t attempt) {
+}  // namespace
+
+String HiddenPartialName(const String& target, int32_t attempt, const char16_t* ending) {
   String suffix(u".partial");
   if (attempt > 1) {
     suffix.AppendCharW(u'-');
     suffix.AppendW(String::FromInt64W(attempt));
   }
-  suffix.AppendW(u".mp3");
+  suffix.AppendW(ending);
   const String targetName = NameOf(target);
   String name(u".");
   name.AppendW(targetName);
@@ -66,6 +63,13 @@ String TemporaryName(const String& target, int32_t attempt) {
     name.AppendW(tail);
   }
   return JoinPathW(FolderOf(target), name);
+}
+
+namespace {
+
+// The temporary MP3 keeps the ".mp3" ending by which the tag library tells the file's type.
+String TemporaryName(const String& target, int32_t attempt) {
+  return HiddenPartialName(target, attempt, u".mp3");
 }
 
 }  // namespace

@@ -10,6 +10,13 @@
 #include "platform/file.h"
 #include "platform/process.h"
 
+// The hidden name of a file that belongs to target's encode while it runs, for a try number
+// and an ending (".mp3", ".wav"): /m/a.mp3 gives /m/.a.mp3.partial.ENDING, then
+// /m/.a.mp3.partial-2.ENDING and so on. It hides as a dot-file. When that is longer than a name
+// may be, the target's name is cut and a digest of it added (".NAME~1a2b3c4d.partial.mp3"),
+// so that the name fits whenever the target's name does.
+String HiddenPartialName(const String& target, int32_t attempt, const char16_t* ending);
+
 class TemporaryTarget {
  public:
   TemporaryTarget() = default;

@@ -123,6 +123,19 @@ bool FlacToWav::createIn(DiskFile& file, const String& wanted, String& target,
     String name = number == 0 ? wanted : OtherName(wanted, number);
     if (IsSamePlace(name, avoid)) continue;
     code = file.openW(name.TextW(), kFlags);
+    if (code == FileError::kExists && markIntermediate &&
+        platform::RemoveIfAbandoned(PathUtf8(name).TextA())) {
+      code = file.openW(name.TextW(), kFlags);
+    }
+    if (code == FileError::kSuccess && markIntermediate) {
+      mark_ = platform::MarkBeingWritten(PathUtf8(name).TextA(), file.handle());
+      // Taken for abandoned by another run in the moment before the mark: the next name.
+      if (mark_ == platform::kNoFile) {
+        file.close();
+        code = FileError::kExists;
+        continue;
+      }
+    }
     if (code == FileError::kSuccess) {
       target.MoveFrom(name);
       return true;
@@ -150,10 +163,18 @@ bool FlacToWav::createTarget(DiskFile& file, const String& source, String& targe
   return false;
 }
 
-FlacToWav::~FlacToWav() = default;
+FlacToWav::~FlacToWav() {
+  platform::CloseFile(mark_);
+}
 
 platform::PartialOutputFile FlacToWav::takeIntermediate() {
   return std::move(intermediate_);
+}
+
+platform::FileHandle FlacToWav::takeMark() {
+  platform::FileHandle mark = mark_;
+  mark_ = platform::kNoFile;
+  return mark;
 }
 
 bool FlacToWav::decode(const String& source, String& target, const String& avoid,
@@ -172,6 +193,8 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
   decodedSamples_ = 0;
   streamErrors_ = 0;
   intermediate_ = platform::PartialOutputFile();
+  platform::CloseFile(mark_);
+  mark_ = platform::kNoFile;
   if (!createTarget(file, source, target, avoid)) {
     FLAC__stream_decoder_delete(decoder);
     return false;
@@ -234,6 +257,8 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
   if (!result) {
     RemoveFile(target, 0);
     intermediate_ = platform::PartialOutputFile();
+    platform::CloseFile(mark_);
+    mark_ = platform::kNoFile;
   }
   return result;
 }

@@ -9,6 +9,7 @@
 #include "core/string.h"
 #include "files/memory_stream.h"
 #include "files/streams.h"
+#include "platform/file.h"
 #include "platform/process.h"
 
 class DiskFile;
@@ -79,10 +80,20 @@ class FlacToWav {
   // source (a folder that may not be written), under the same name. Empty: none.
   String otherFolders[2];
 
+  // Marks the intermediate file as being written (a lock other processes see) from its
+  // creation on, and takes a file of the wanted name that no running process marks for one a
+  // killed run left: it is removed and its name used. For intermediate files that other runs
+  // may come across.
+  bool markIntermediate = false;
+
   // Hands over the intermediate file's registration among the files a forced end of the
   // process deletes: after a successful decode the file stays registered until the caller
   // has removed or kept it. Without this, the registration ends with the converter.
   platform::PartialOutputFile takeIntermediate();
+  // Hands over the handle of the intermediate file's being-written mark (markIntermediate),
+  // which the caller closes once the file is removed; kNoFile when there is none. Without
+  // this, the mark ends with the converter.
+  platform::FileHandle takeMark();
 
  protected:
   // Called once, when the stream information block arrives, after the four stream fields were
@@ -119,4 +130,5 @@ class FlacToWav {
   int64_t streamErrors_ = 0;     // errors libFLAC reported through the error callback
   platform::PartialOutputFile
       intermediate_;  // the intermediate file's registration for a forced end
+  platform::FileHandle mark_ = platform::kNoFile;  // its being-written mark (markIntermediate)
 };
