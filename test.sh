@@ -23,13 +23,13 @@ windows_job=$!
 
 # Runs a test binary as two shards side by side, one per core, each in its own process; prints
 # both outputs once both have ended and fails when either shard fails. A command started with &
-# in a script has SIGINT and SIGQUIT ignored, which the korven processes of the stop tests would
-# keep; env gives them back their default action.
+# in a script has SIGINT and SIGQUIT ignored (and a run under nohup SIGHUP), which the korven
+# processes of the stop tests would keep; env gives every signal back its default action.
 run_shards() {
   local logs pids=() result=0
   logs=$(mktemp -d)
   for shard in 0 1; do
-    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard env --default-signal=SIGINT,SIGQUIT "$@" \
+    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard env --default-signal "$@" \
       >"$logs/$shard" 2>&1 &
     pids+=($!)
   done
