@@ -6,10 +6,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/console.h"
 #include "app/console_progress.h"
-#include "app/library_mode.h"
+#include "app/console_writers.h"
+#include "app/batch_summary.h"
+#include "app/folder_target.h"
 #include "app/parallel_batch.h"
+#include "app/update_checks.h"
 #include "core/fatal.h"
 #include "core/text_functions.h"
 #include "files/file_ops.h"

@@ -8,7 +8,7 @@
 class EncoderEngine;
 
 // Converts every file that source names; target (may be empty) is completed for each file
-// against its own source folder, or, when it is a folder (library_mode.h), receives each MP3
+// against its own source folder, or, when it is a folder (folder_target.h), receives each MP3
 // under its source's path below the folder searched. Returns the exit code: 0 when the run
 // ended (failed files included, unless /summary, which gives 3 then) or the question was
 // declined, -1 when problems left no file, -2 after Escape

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/console.h"
+#include "app/console_writers.h"
 #include "core/fatal.h"
 #include "files/path.h"
 #include "files/path_text.h"

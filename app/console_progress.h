@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/console.h"
+#include "app/console_writers.h"
 #include "app/conversion_progress.h"
 
 // Due returns true (and notes now) when the first line is due or more than 200 milliseconds

@@ -1,7 +1,9 @@
 #include "app/file_conversion.h"
 
 #include "analysis/target_details.h"
-#include "app/console.h"
+#include "app/console_writers.h"
+#include "app/conversion_messages.h"
+#include "app/folder_target.h"
 #include "core/size_text.h"
 #include "core/text_functions.h"
 #include "encoder/encoder_engine.h"
@@ -89,7 +91,7 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
     if (flac_) flac_->RemoveIntermediateFile();
     // The query was cut short, not the file found bad.
     if (platform::StopRequested()) return Ended(FileEnd::kStopped);
-    WriteA("Failed to determine the source file's audio format.\r\n");
+    PrintFormatFailure();
     return FileResult();
   }
   if (settings_.reportSource) ReportSource(wavPath_, format);
@@ -113,7 +115,7 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
   WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
   // A tag copy that could not write the MP3 whole fails the file: the temporary file goes
   // and an existing target stays as it was.
-  if (flac_ && !flac_->CopyTags(output.path(), settings_.tagVersion)) {
+  if (flac_ && !flac_->CopyTags(output.path(), settings_.tags)) {
     output.Discard();
     flac_->RemoveIntermediateFile();
     return FileResult();
@@ -125,7 +127,7 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
 }
 
 FileResult FileConversion::EncodeFailed(int32_t result) {
-  PrintA("Failed, code %d: %s\r\n", result, EncoderEngine::ErrorName(result));
+  PrintEncodeFailure(result);
   if (flac_) flac_->RemoveIntermediateFile();
   return Ended(result == EncodeError::kAborted ? FileEnd::kStopped : FileEnd::kDone);
 }

@@ -6,33 +6,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/batch_settings.h"
 #include "app/conversion_progress.h"
 #include "app/flac_step.h"
-#include "app/library_mode.h"
+#include "app/batch_summary.h"
 #include "core/string.h"
-#include "files/source_list.h"
-#include "flac/tag_transfer.h"
 
 class EncoderEngine;
-
-// The settings of a batch run that every file's conversion uses.
-struct BatchSettings {
-  bool reportSource = false;      // /ai: print the source's format record
-  bool reportTarget = false;      // /ao: print the analysis of the MP3 file
-  bool keepIntermediate = false;  // /kif: keep the WAV decoded from a FLAC source
-  int32_t jobs = 1;               // /jN: files converted at once
-
-  // Library runs.
-  bool update = false;   // /update: pass over sources whose MP3 is up to date
-  bool yes = false;      // /yes: the question is answered with yes
-  bool summary = false;  // /summary: closing counts, failed files, exit code 3
-  bool listSources = false;  // /list: the source argument names a list of paths
-  SourceShare share;         // /shardK,N: the share of the sources this run converts
-  // /id3v23: the version of the ID3v2 tag written.
-  Id3v2Version tagVersion = Id3v2Version::k4;
-  // Set by the batch: the target is a folder, so each MP3's folders are made as needed.
-  bool folderTarget = false;
-};
 
 // How converting one file ended.
 enum class FileEnd {

@@ -1,14 +1,15 @@
 #include "app/flac_step.h"
 
-#include "app/console.h"
+#include "app/console_writers.h"
+#include "app/conversion_messages.h"
 #include "core/size_text.h"
 #include "encoder/encoder_engine.h"
 #include "encoder/temporary_target.h"
 #include "files/file_error.h"
 #include "files/file_ops.h"
 #include "files/path.h"
+#include "files/same_place.h"
 #include "flac/flac_to_wav.h"
-#include "flac/same_place.h"
 #include "flac/tag_transfer.h"
 #include "platform/clock.h"
 
@@ -58,14 +59,13 @@ FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgres
   String intermediate = flacPath_;
   ChangeExtension(intermediate, u"wav");
   if (IsSamePlace(targetPath, flacPath_) || IsSamePlace(targetPath, intermediate)) {
-    PrintA("Failed, code %d: %s\r\n", static_cast<int>(EncodeError::kCreateTarget),
-           EncoderEngine::ErrorName(EncodeError::kCreateTarget));
+    PrintEncodeFailure(EncodeError::kCreateTarget);
     return Decode::kRefused;
   }
 
   // A device, a pipe or a folder has no audio to decode, and may never end.
   if (!IsRegularFileW(flacPath_)) {
-    WriteA("Failed to determine the source file's audio format.\r\n");
+    PrintFormatFailure();
     return Decode::kRefused;
   }
 
@@ -109,8 +109,8 @@ void FlacStep::RemoveIntermediateFile() const {
   ReleaseMark();
 }
 
-bool FlacStep::CopyTags(const String& mp3Path, Id3v2Version version) const {
-  TagCopy copied = ::CopyTags(flacPath_, mp3Path, version);
+bool FlacStep::CopyTags(const String& mp3Path, const TagOptions& options) const {
+  TagCopy copied = ::CopyTags(flacPath_, mp3Path, options);
   if (copied != TagCopy::kCopied) WriteA("Failed to copy meta tags.\r\n");
   return copied != TagCopy::kTargetDamaged;
 }

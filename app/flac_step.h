@@ -9,7 +9,7 @@
 #include "core/string.h"
 #include "flac/tag_transfer.h"
 #include "platform/file.h"
-#include "platform/process.h"
+#include "platform/partial_output.h"
 
 // True when path names a FLAC source (the extension "flac" in any letter case).
 bool IsFlacSource(const String& path);
@@ -61,9 +61,9 @@ class FlacStep {
   // After a failed encode: removes the intermediate file, whatever /kif says.
   void RemoveIntermediateFile() const;
   // After a successful encode: the FLAC file's tags and pictures into the MP3 file mp3Path, in
-  // an ID3v2 tag of the given version; a failure is reported with "Failed to copy meta tags.".
+  // an ID3v2 tag as options say; a failure is reported with "Failed to copy meta tags.".
   // False when a write to the MP3 file failed, which then must not take the target's place.
-  bool CopyTags(const String& mp3Path, Id3v2Version version) const;
+  bool CopyTags(const String& mp3Path, const TagOptions& options) const;
   // The FLAC size line against the intermediate file's size wavSize, then the removal of the
   // intermediate file unless keepIntermediate (/kif).
   void ReportSize(int64_t wavSize, bool keepIntermediate) const;

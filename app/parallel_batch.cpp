@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/console.h"
 #include "app/console_progress.h"
+#include "app/console_writers.h"
 #include "core/ordered_run.h"
 #include "platform/clock.h"
 #include "platform/console.h"

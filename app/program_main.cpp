@@ -2,7 +2,7 @@
 
 #include "app/batch_run.h"
 #include "app/command_line.h"
-#include "app/console.h"
+#include "app/console_writers.h"
 #include "app/switch_table.h"
 #include "core/fatal.h"
 #include "core/ordered_run.h"
@@ -65,18 +65,18 @@ void ApplySettings(const CommandOptions& options, EncoderEngine& engine) {
     FatalExitFormatA("The quality level must be between %d and %d.", 0, 9);
   if (!settings.SetVbrQuality(options.vbrQuality))
     FatalExitFormatA("The VBR quality must be between %d and %d.", 0, 9);
-  if (options.channelMode != -1) settings.channelMode = options.channelMode;
+  if (options.channelMode) settings.channelMode = *options.channelMode;
 }
 
 int32_t JobCount(const CommandOptions& options) {
   if (options.everyCore)
     return WorkersForEveryProcessor(kMaxJobs);
-  if (options.jobs < 1 || options.jobs > kMaxJobs)
+  if (options.batch.jobs < 1 || options.batch.jobs > kMaxJobs)
     FatalExitFormatA(
         "The number of files to encode at once %d is not valid.  Must be between "
         "%d and %d.",
-        options.jobs, 1, kMaxJobs);
-  return options.jobs;
+        options.batch.jobs, 1, kMaxJobs);
+  return options.batch.jobs;
 }
 
 void PrintUsage() {
@@ -129,16 +129,6 @@ int ProgramMain() {
 
   ApplySettings(options, engine);
   if (RefuseSourceAsTarget(options.target)) return -1;
-  BatchSettings settings;
-  settings.reportSource = options.reportSource;
-  settings.reportTarget = options.reportTarget;
-  settings.keepIntermediate = options.keepIntermediate;
-  settings.jobs = JobCount(options);
-  settings.update = options.update;
-  settings.tagVersion = options.id3v23 ? Id3v2Version::k3 : Id3v2Version::k4;
-  settings.yes = options.yes;
-  settings.summary = options.summary;
-  settings.listSources = options.listSources;
-  settings.share = {options.share, options.shares};
-  return RunBatch(engine, options.source, options.target, settings);
+  options.batch.jobs = JobCount(options);
+  return RunBatch(engine, options.source, options.target, options.batch);
 }

@@ -20,7 +20,8 @@ void ApplySettings(const CommandOptions& options, EncoderEngine& engine);
 // The most files encoded at once.
 constexpr int32_t kMaxJobs = 64;
 
-// The number of files to encode at once: /j alone gives one per core; a count outside 1 to
+// The number of files to encode at once: /j alone gives one per processor the process may run
+// on (at most kMaxJobs); a count outside 1 to
 // kMaxJobs ends the process with its message.
 int32_t JobCount(const CommandOptions& options);
 

@@ -24,12 +24,15 @@ std::string Describe(const CommandOptions& o) {
   char buffer[512];
   snprintf(buffer, sizeof buffer,
            "banner=%d ai=%d ao=%d sr=%d mode=%d cbr=%d abr=%d range=%d,%d q=%d vq=%d ch=%d crc=%d "
-           "strict=%d kif=%d usage=%d jobs=%d every=%d update=%d id3v23=%d yes=%d summary=%d "
-           "source=[%s] target=[%s]",
-           o.showBanner, o.reportSource, o.reportTarget, o.sampleRate, o.bitRateMode, o.cbrBitRate,
-           o.abrBitRate, o.minBitRate, o.maxBitRate, o.quality, o.vbrQuality, o.channelMode,
-           o.crcSwitch, o.strictIso, o.keepIntermediate, o.showUsage, o.jobs, o.everyCore, o.update,
-           o.id3v23, o.yes, o.summary, Narrow(o.source).c_str(), Narrow(o.target).c_str());
+           "strict=%d kif=%d usage=%d jobs=%d every=%d update=%d id3v=%d yes=%d summary=%d "
+           "list=%d shard=%d,%d source=[%s] target=[%s]",
+           o.showBanner, o.batch.reportSource, o.batch.reportTarget, o.sampleRate,
+           static_cast<int>(o.bitRateMode), o.cbrBitRate, o.abrBitRate, o.minBitRate, o.maxBitRate,
+           o.quality, o.vbrQuality, o.channelMode ? static_cast<int>(*o.channelMode) : -1,
+           o.crcSwitch, o.strictIso, o.batch.keepIntermediate, o.showUsage, o.batch.jobs,
+           o.everyCore, o.batch.update, static_cast<int>(o.batch.tags.version), o.batch.yes,
+           o.batch.summary, o.batch.listSources, o.batch.share.share, o.batch.share.shares,
+           Narrow(o.source).c_str(), Narrow(o.target).c_str());
   return buffer;
 }
 
@@ -40,29 +43,39 @@ TEST(ProgramMain, CollectsSwitchesInTableOrder) {
   };
   const Row rows[] = {
       {u"-NOLOGO /ai /AO",
-       [](CommandOptions& o) { o.showBanner = false, o.reportSource = o.reportTarget = true; }},
+       [](CommandOptions& o) {
+         o.showBanner = false, o.batch.reportSource = o.batch.reportTarget = true;
+       }},
       {u"/sr44.1", [](CommandOptions& o) { o.sampleRate = 44; }},
       {u"/srate", [](CommandOptions&) {}},  // /sr with the value "ate"
-      {u"/cbr128 /vbr", [](CommandOptions& o) { o.cbrBitRate = 128, o.bitRateMode = 1; }},
-      {u"/vbr /cbr", [](CommandOptions& o) { o.bitRateMode = 0; }},
+      {u"/cbr128 /vbr",
+       [](CommandOptions& o) { o.cbrBitRate = 128, o.bitRateMode = BitRateMode::kVbr; }},
+      {u"/vbr /cbr", [](CommandOptions& o) { o.bitRateMode = BitRateMode::kCbr; }},
       {u"/crc1", [](CommandOptions& o) { o.crcSwitch = true; }},
-      {u"/abr33", [](CommandOptions& o) { o.abrBitRate = 33, o.bitRateMode = 2; }},
-      {u"/VBRX", [](CommandOptions& o) { o.bitRateMode = 1; }},
+      {u"/abr33", [](CommandOptions& o) { o.abrBitRate = 33, o.bitRateMode = BitRateMode::kAbr; }},
+      {u"/VBRX", [](CommandOptions& o) { o.bitRateMode = BitRateMode::kVbr; }},
       {u"/range,320", [](CommandOptions& o) { o.minBitRate = 0, o.maxBitRate = 320; }},
       {u"/range320,32abc", [](CommandOptions& o) { o.minBitRate = 320, o.maxBitRate = 32; }},
       {u"/q7x", [](CommandOptions& o) { o.quality = 7; }},
       {u"/q3 /quality5", [](CommandOptions& o) { o.quality = 0; }},
       {u"/q-1 /vq+3", [](CommandOptions& o) { o.quality = -1, o.vbrQuality = 3; }},
-      {u"/mono /stereo", [](CommandOptions& o) { o.channelMode = 0; }},
-      {u"/stereo /MONO", [](CommandOptions& o) { o.channelMode = 3; }},
-      {u"/kif /strict1", [](CommandOptions& o) { o.keepIntermediate = o.strictIso = true; }},
+      {u"/mono /stereo", [](CommandOptions& o) { o.channelMode = ChannelMode::kStereo; }},
+      {u"/stereo /MONO", [](CommandOptions& o) { o.channelMode = ChannelMode::kMono; }},
+      {u"/kif /strict1", [](CommandOptions& o) { o.batch.keepIntermediate = o.strictIso = true; }},
       {u"/strict1 /strict0", [](CommandOptions&) {}},
       {u"/?", [](CommandOptions& o) { o.showUsage = true; }},
-      {u"/j4", [](CommandOptions& o) { o.jobs = 4; }},
+      {u"/j4", [](CommandOptions& o) { o.batch.jobs = 4; }},
       {u"/j4 /J", [](CommandOptions& o) { o.everyCore = true; }},
-      {u"/J /j0", [](CommandOptions& o) { o.jobs = 0; }},  // refused when the settings apply
+      {u"/J /j0", [](CommandOptions& o) { o.batch.jobs = 0; }},  // refused when the settings apply
       {u"/update /ID3V23 -Yes /Summary",
-       [](CommandOptions& o) { o.update = o.id3v23 = o.yes = o.summary = true; }},
+       [](CommandOptions& o) {
+         o.batch.update = o.batch.yes = o.batch.summary = true;
+         o.batch.tags.version = Id3v2Version::k3;
+       }},
+      {u"/list /shard2,5",
+       [](CommandOptions& o) {
+         o.batch.listSources = true, o.batch.share = {2, 5};
+       }},
       {u"a.wav \"b c.mp3\"",
        [](CommandOptions& o) { o.source = String(u"a.wav"), o.target = String(u"\"b c.mp3\""); }},
       {u"/q5 a.wav -q6", [](CommandOptions& o) { o.quality = 6, o.source = String(u"a.wav"); }},
@@ -328,9 +341,10 @@ TEST(ProgramMain, SettingsReachTheEncoder) {
       {u"/cbr /abr", [](EncoderSettings& s) { s.vbrMethod = 4; }},
       {u"/mono /crc /strict1 /q9",
        [](EncoderSettings& s) {
-         s.channelMode = 3, s.crcSwitch = s.strictIso = true, s.quality = 9;
+         s.channelMode = ChannelMode::kMono, s.crcSwitch = s.strictIso = true, s.quality = 9;
        }},
-      {u"/stereo /sr48000", [](EncoderSettings& s) { s.channelMode = 0, s.sampleRate = 48000; }},
+      {u"/stereo /sr48000",
+       [](EncoderSettings& s) { s.channelMode = ChannelMode::kStereo, s.sampleRate = 48000; }},
   };
   for (const Row& row : rows) {
     String line(row.line);

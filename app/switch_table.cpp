@@ -66,17 +66,17 @@ const SwitchRow kSwitchTable[] = {
     {u"j", Match::kPrefix, Kind::kCount,
      [](CommandOptions& o, const SwitchValue& v) {
        o.everyCore = !v.present;
-       o.jobs = v.present ? v.first : 1;
+       o.batch.jobs = v.present ? v.first : 1;
      },
      "Encode N files at once; /j alone uses every core."},
     {u"nologo", Match::kWholeName, Kind::kNone,
      [](CommandOptions& o, const SwitchValue&) { o.showBanner = false; },
      "Disable the program banner."},
     {u"ai", Match::kWholeName, Kind::kNone,
-     [](CommandOptions& o, const SwitchValue&) { o.reportSource = true; },
+     [](CommandOptions& o, const SwitchValue&) { o.batch.reportSource = true; },
      "Display a report on the input file."},
     {u"ao", Match::kWholeName, Kind::kNone,
-     [](CommandOptions& o, const SwitchValue&) { o.reportTarget = true; },
+     [](CommandOptions& o, const SwitchValue&) { o.batch.reportTarget = true; },
      "Display a report on the output file."},
     {u"sr", Match::kPrefix, Kind::kInteger,
      [](CommandOptions& o, const SwitchValue& v) { o.sampleRate = v.first; },
@@ -84,7 +84,7 @@ const SwitchRow kSwitchTable[] = {
     {u"cbr", Match::kPrefix, Kind::kInteger,
      [](CommandOptions& o, const SwitchValue& v) {
        o.cbrBitRate = v.first;
-       o.bitRateMode = 0;
+       o.bitRateMode = BitRateMode::kCbr;
      },
      "The Constant Bit Rate (CBR) mode is used.  This must be followed by the bit rate.  This "
      "is the default (%s).",
@@ -95,11 +95,11 @@ const SwitchRow kSwitchTable[] = {
     {u"abr", Match::kPrefix, Kind::kInteger,
      [](CommandOptions& o, const SwitchValue& v) {
        o.abrBitRate = v.first;
-       o.bitRateMode = 2;
+       o.bitRateMode = BitRateMode::kAbr;
      },
      "The Average Bit Rate (ABR) mode is used.  This must be followed by the bit rate."},
     {u"vbr", Match::kPrefix, Kind::kIgnored,
-     [](CommandOptions& o, const SwitchValue&) { o.bitRateMode = 1; },
+     [](CommandOptions& o, const SwitchValue&) { o.bitRateMode = BitRateMode::kVbr; },
      "Use Variable Bit Rate (VBR) mode."},
     {u"range", Match::kPrefix, Kind::kRange,
      [](CommandOptions& o, const SwitchValue& v) {
@@ -123,13 +123,13 @@ const SwitchRow kSwitchTable[] = {
      "Sets the VBR quality (0=best 9=worst).  Defaults to %s.",
      [] { return Number(EncoderSettings().vbrQuality); }},
     {u"mono", Match::kWholeName, Kind::kNone,
-     [](CommandOptions& o, const SwitchValue&) { o.channelMode = 3; },
+     [](CommandOptions& o, const SwitchValue&) { o.channelMode = ChannelMode::kMono; },
      "Use only a single channel instead of separate left/right channels."},
     {u"stereo", Match::kWholeName, Kind::kNone,
-     [](CommandOptions& o, const SwitchValue&) { o.channelMode = 0; },
+     [](CommandOptions& o, const SwitchValue&) { o.channelMode = ChannelMode::kStereo; },
      "Use simple stereo mode instead of joint stereo (not recommended)."},
     {u"kif", Match::kWholeName, Kind::kNone,
-     [](CommandOptions& o, const SwitchValue&) { o.keepIntermediate = true; },
+     [](CommandOptions& o, const SwitchValue&) { o.batch.keepIntermediate = true; },
      "Keep the intermediate WAV file when decoding a FLAC."},
     {u"strict", Match::kPrefix, Kind::kZeroOrOne,
      [](CommandOptions& o, const SwitchValue& v) { o.strictIso = v.first != 0; },
@@ -137,27 +137,26 @@ const SwitchRow kSwitchTable[] = {
      "to %s.",
      [] { return Number(EncoderSettings().strictIso ? 1 : 0); }},
     {u"update", Match::kWholeName, Kind::kNone,
-     [](CommandOptions& o, const SwitchValue&) { o.update = true; },
+     [](CommandOptions& o, const SwitchValue&) { o.batch.update = true; },
      "Pass over a source whose MP3 target exists and is not older than the source."},
     {u"id3v23", Match::kWholeName, Kind::kNone,
-     [](CommandOptions& o, const SwitchValue&) { o.id3v23 = true; },
+     [](CommandOptions& o, const SwitchValue&) { o.batch.tags.version = Id3v2Version::k3; },
      "Write the ID3v2 tag as version 2.3 (for older players) instead of 2.4."},
     {u"yes", Match::kWholeName, Kind::kNone,
-     [](CommandOptions& o, const SwitchValue&) { o.yes = true; },
+     [](CommandOptions& o, const SwitchValue&) { o.batch.yes = true; },
      "Answer the question after problems with the source with yes, without asking."},
     {u"summary", Match::kWholeName, Kind::kNone,
-     [](CommandOptions& o, const SwitchValue&) { o.summary = true; },
+     [](CommandOptions& o, const SwitchValue&) { o.batch.summary = true; },
      "After the last file, show the numbers of files converted, passed over and failed, and "
      "each failed file; the exit code is 3 when any failed."},
     {u"list", Match::kWholeName, Kind::kNone,
-     [](CommandOptions& o, const SwitchValue&) { o.listSources = true; },
+     [](CommandOptions& o, const SwitchValue&) { o.batch.listSources = true; },
      "<source> is a file that lists the sources, one path per line or separated by NUL "
      "bytes (\"-\" reads standard input); relative paths are taken from the current folder, "
      "which a folder <target> mirrors."},
     {u"shard", Match::kPrefix, Kind::kShare,
      [](CommandOptions& o, const SwitchValue& v) {
-       o.share = v.first;
-       o.shares = v.second;
+       o.batch.share = {v.first, v.second};
      },
      "Convert only share K of N of the sources (/shardK,N, 0 <= K < N); the share of a source "
      "depends only on its path below the folder searched."},

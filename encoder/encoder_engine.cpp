@@ -54,6 +54,19 @@ bool Supported(const WaveFormat& format) {
          SampleTypeOf(format.formatTag, format.bitsPerSample) != SampleType::kUnsupported;
 }
 
+// The engine's mode for a stereo source.
+int32_t EngineModeOf(ChannelMode mode) {
+  switch (mode) {
+    case ChannelMode::kStereo:
+      return BE_MP3_MODE_STEREO;
+    case ChannelMode::kMono:
+      return BE_MP3_MODE_MONO;
+    case ChannelMode::kJointStereo:
+      break;
+  }
+  return BE_MP3_MODE_JSTEREO;
+}
+
 }  // namespace
 
 struct EncoderEngine::OpenStream {
@@ -127,10 +140,7 @@ void FillEngineConfig(const EncoderSettings& settings, const WaveFormat& format,
   lame.dwStructSize = CURRENT_STRUCT_SIZE;
   lame.dwSampleRate = settings.sampleRate != 0 ? settings.sampleRate : format.samplesPerSec;
   lame.dwReSampleRate = 0;
-  if (format.channels == 1)
-    lame.nMode = BE_MP3_MODE_MONO;
-  else
-    lame.nMode = settings.channelMode == -1 ? BE_MP3_MODE_JSTEREO : settings.channelMode;
+  lame.nMode = format.channels == 1 ? BE_MP3_MODE_MONO : EngineModeOf(settings.channelMode);
   bool vbr = settings.vbrMethod != VBR_METHOD_NONE;
   lame.dwBitrate = vbr ? settings.minBitRate : settings.cbrBitRate;
   lame.dwMaxBitrate = settings.maxBitRate;

@@ -160,7 +160,7 @@ TEST(EncoderEngine, ConfigFromSettingsAndFormat) {
     std::function<void(decltype(BE_CONFIG::format.LHV1)&)> expect;
   } cases[] = {
       {"defaults", stereo, [](EncoderSettings&) {}, [](auto&) {}},
-      {"/vbr", stereo, [](EncoderSettings& s) { s.SetBitRateMode(kModeVbr); },
+      {"/vbr", stereo, [](EncoderSettings& s) { s.SetBitRateMode(BitRateMode::kVbr); },
        [](auto& c) {
          c.dwBitrate = 128;
          c.bEnableVBR = 1;
@@ -168,7 +168,7 @@ TEST(EncoderEngine, ConfigFromSettingsAndFormat) {
        }},
       {"/abr192", stereo,
        [](EncoderSettings& s) {
-         s.SetBitRateMode(kModeAbr);
+         s.SetBitRateMode(BitRateMode::kAbr);
          s.SetAbrBitRate(192);
        },
        [](auto& c) {
@@ -177,11 +177,13 @@ TEST(EncoderEngine, ConfigFromSettingsAndFormat) {
          c.nVbrMethod = 4;
          c.dwVbrAbr_bps = 192000;
        }},
-      {"mono source with /stereo", mono, [](EncoderSettings& s) { s.channelMode = kModeStereo; },
+      {"mono source with /stereo", mono,
+       [](EncoderSettings& s) { s.channelMode = ChannelMode::kStereo; },
        [](auto& c) { c.nMode = 3; }},
-      {"/stereo", stereo, [](EncoderSettings& s) { s.channelMode = kModeStereo; },
+      {"/stereo", stereo, [](EncoderSettings& s) { s.channelMode = ChannelMode::kStereo; },
        [](auto& c) { c.nMode = 0; }},
-      {"mode -1", stereo, [](EncoderSettings& s) { s.channelMode = -1; }, [](auto&) {}},
+      {"/mono", stereo, [](EncoderSettings& s) { s.channelMode = ChannelMode::kMono; },
+       [](auto& c) { c.nMode = 3; }},
       {"/sr48000 /crc /iso", stereo,
        [](EncoderSettings& s) {
          s.SetSampleRate(48000);
@@ -251,33 +253,45 @@ TEST_F(EncoderEngineFake, SamplesReachTheEngineAs16Bit) {
   struct Case {
     const char* name;
     std::string fmt, data;
-    int32_t channelMode;
+    ChannelMode channelMode;
     std::vector<int16_t> expected;
   } cases[] = {
       {"8-bit",
        FmtBody(1, 2, 44100, 8),
        std::string("\x00\x80\xFF\x01", 4),
-       1,
+       ChannelMode::kJointStereo,
        {-32768, 0, 32512, -32512}},
       {"16-bit /mono",
        FmtBody(1, 2, 44100, 16),
        Samples16({-1, 0, 100, 201, 7, 8}),
-       3,
+       ChannelMode::kMono,
        {-1, 150, 7}},
-      {"16-bit mono source", FmtBody(1, 1, 44100, 16), Samples16({5, -5, 3}), 0, {5, -5, 3}},
-      {"24-bit", FmtBody(1, 2, 44100, 24), int24, 1, {16385, 0, -32768, 127}},
-      {"32-bit", FmtBody(1, 1, 44100, 32), int32, 1, {16385, -32768}},
-      {"float", FmtBody(3, 2, 44100, 32), float32, 1, {16384, -8192, 32767, -32768}},
-      {"double /mono", FmtBody(3, 2, 44100, 64), float64, 3, {4096, -1}},
+      {"16-bit mono source",
+       FmtBody(1, 1, 44100, 16),
+       Samples16({5, -5, 3}),
+       ChannelMode::kStereo,
+       {5, -5, 3}},
+      {"24-bit",
+       FmtBody(1, 2, 44100, 24),
+       int24,
+       ChannelMode::kJointStereo,
+       {16385, 0, -32768, 127}},
+      {"32-bit", FmtBody(1, 1, 44100, 32), int32, ChannelMode::kJointStereo, {16385, -32768}},
+      {"float",
+       FmtBody(3, 2, 44100, 32),
+       float32,
+       ChannelMode::kJointStereo,
+       {16384, -8192, 32767, -32768}},
+      {"double /mono", FmtBody(3, 2, 44100, 64), float64, ChannelMode::kMono, {4096, -1}},
       {"extensible 6 channels",
        FmtBody(0xFFFE, 6, 48000, 24, Extensible(24, 1)),
        sixChannels,
-       1,
+       ChannelMode::kJointStereo,
        {100, 101, 200, 201}},
       {"extensible float",
        FmtBody(0xFFFE, 1, 48000, 32, Extensible(32, 3)),
        float32,
-       1,
+       ChannelMode::kJointStereo,
        {16384, -8192, 32767, -32768}},
   };
   for (const Case& c : cases) {

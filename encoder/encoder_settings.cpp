@@ -27,11 +27,18 @@ bool StoreIf(bool accepted, int32_t& field, int32_t value) {
 
 }  // namespace
 
-bool EncoderSettings::SetBitRateMode(int32_t mode) {
-  constexpr int32_t kMethods[] = {kVbrMethodNone, kVbrMethodMtrh, kVbrMethodAbr};
-  if (!InRange(mode, kModeCbr, kModeAbr)) return false;
-  vbrMethod = kMethods[mode];
-  return true;
+void EncoderSettings::SetBitRateMode(BitRateMode mode) {
+  switch (mode) {
+    case BitRateMode::kCbr:
+      vbrMethod = kVbrMethodNone;
+      return;
+    case BitRateMode::kVbr:
+      vbrMethod = kVbrMethodMtrh;
+      return;
+    case BitRateMode::kAbr:
+      vbrMethod = kVbrMethodAbr;
+      return;
+  }
 }
 
 bool EncoderSettings::SetSampleRate(int32_t hz) {

@@ -4,23 +4,23 @@
 
 #include <cstdint>
 
-// The engine's variable-bit-rate methods and channel modes.
+// The engine's variable-bit-rate methods.
 constexpr int32_t kVbrMethodNone = -1;
 constexpr int32_t kVbrMethodMtrh = 3;
 constexpr int32_t kVbrMethodAbr = 4;
-constexpr int32_t kModeStereo = 0;
-constexpr int32_t kModeJointStereo = 1;
-constexpr int32_t kModeMono = 3;
 
-// Bit-rate modes taken by SetBitRateMode.
-enum BitRateMode : int32_t { kModeCbr = 0, kModeVbr = 1, kModeAbr = 2 };
+// How the bit rate is chosen (/cbr, /vbr, /abr); SetBitRateMode stores its engine method.
+enum class BitRateMode : int32_t { kCbr, kVbr, kAbr };
+
+// How a stereo source's channels are encoded (/stereo, /mono); a mono source stays mono.
+enum class ChannelMode : int32_t { kJointStereo, kStereo, kMono };
 
 // channelMode, strictIso and crcSwitch are set directly; every other field through its
 // setter. Each setter stores an accepted value and returns true, or returns false and
 // changes nothing.
 struct EncoderSettings {
   int32_t sampleRate = 0;                  // Hz announced to the engine; 0: the source's own rate
-  int32_t channelMode = kModeJointStereo;  // -1 is read as joint stereo
+  ChannelMode channelMode = ChannelMode::kJointStereo;
   int32_t quality = 0;                     // 0 best .. 9 worst
   int32_t cbrBitRate = 320;                // kbps
   int32_t vbrMethod = kVbrMethodNone;
@@ -31,8 +31,8 @@ struct EncoderSettings {
   bool strictIso = false;
   bool crcSwitch = false;  // set by /crc: turns the engine's CRC flag off
 
-  // 0 CBR, 1 VBR, 2 ABR; stores the matching vbrMethod.
-  bool SetBitRateMode(int32_t mode);
+  // Stores the mode's vbrMethod.
+  void SetBitRateMode(BitRateMode mode);
   // One of the MPEG-1 sample rates 32000, 44100, 48000.
   bool SetSampleRate(int32_t hz);
   // One of the 14 MPEG-1 Layer III bit rates, 32 to 320 kbps.

@@ -7,7 +7,7 @@
 TEST(EncoderSettings, Defaults) {
   EncoderSettings s;
   EXPECT_EQ(s.sampleRate, 0);
-  EXPECT_EQ(s.channelMode, 1);
+  EXPECT_EQ(s.channelMode, ChannelMode::kJointStereo);
   EXPECT_EQ(s.quality, 0);
   EXPECT_EQ(s.cbrBitRate, 320);
   EXPECT_EQ(s.vbrMethod, -1);
@@ -69,14 +69,12 @@ TEST(EncoderSettings, SettersAcceptAndReject) {
 
 TEST(EncoderSettings, BitRateModeMapsToVbrMethod) {
   EncoderSettings s;
-  EXPECT_TRUE(s.SetBitRateMode(1));
+  // The engine's methods: 3 the new VBR, 4 ABR, -1 none.
+  s.SetBitRateMode(BitRateMode::kVbr);
   EXPECT_EQ(s.vbrMethod, 3);
-  EXPECT_TRUE(s.SetBitRateMode(2));
+  s.SetBitRateMode(BitRateMode::kAbr);
   EXPECT_EQ(s.vbrMethod, 4);
-  EXPECT_FALSE(s.SetBitRateMode(7));
-  EXPECT_FALSE(s.SetBitRateMode(-1));
-  EXPECT_EQ(s.vbrMethod, 4);
-  EXPECT_TRUE(s.SetBitRateMode(0));
+  s.SetBitRateMode(BitRateMode::kCbr);
   EXPECT_EQ(s.vbrMethod, -1);
 }
 

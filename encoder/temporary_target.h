@@ -8,7 +8,7 @@
 #include "core/string.h"
 #include "files/disk_file.h"
 #include "platform/file.h"
-#include "platform/process.h"
+#include "platform/partial_output.h"
 
 // The hidden name of a file that belongs to target's encode while it runs, for a try number
 // and an ending (".mp3", ".wav"): /m/a.mp3 gives /m/.a.mp3.partial.ENDING, then

@@ -13,9 +13,9 @@
 #include "files/file_ops.h"
 #include "files/path.h"
 #include "files/path_text.h"
-#include "flac/same_place.h"
+#include "files/same_place.h"
 #include "platform/file.h"
-#include "platform/process.h"
+#include "platform/partial_output.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "files/memory_stream.h"
 #include "files/streams.h"
 #include "platform/file.h"
-#include "platform/process.h"
+#include "platform/partial_output.h"
 
 class DiskFile;
 class ProgressSink;

@@ -10,7 +10,7 @@
 
 #include "core/progress_sink.h"
 #include "files/path_text.h"
-#include "flac/same_place.h"
+#include "files/same_place.h"
 #include "tests/flac_files.h"
 #include "tests/small_disk.h"
 #include "tests/system_helpers.h"

@@ -323,7 +323,7 @@ void KeepFieldsFor23(TagLib::ID3v2::Tag& tag) {
   }
 }
 
-TagCopy WriteTags(const String& target, const SourceTags& tags, Id3v2Version version) {
+TagCopy WriteTags(const String& target, const SourceTags& tags, const TagOptions& options) {
   DiskFile file;
   if (file.openW(target.TextW(), DiskFile::OpenExisting) != FileError::kSuccess)
     return TagCopy::kFailed;
@@ -351,7 +351,7 @@ TagCopy WriteTags(const String& target, const SourceTags& tags, Id3v2Version ver
       TagLib::ID3v2::Tag* id3v2 = mpeg->ID3v2Tag(/*create=*/true);
       AddFurtherFields(*id3v2, FurtherFields(tags));
       AddPictures(*id3v2, tags.pictures);
-      if (version == Id3v2Version::k4) {
+      if (options.version == Id3v2Version::k4) {
         saved = ref.save();
       } else {
         KeepFieldsFor23(*id3v2);
@@ -366,7 +366,7 @@ TagCopy WriteTags(const String& target, const SourceTags& tags, Id3v2Version ver
 
 }  // namespace
 
-TagCopy CopyTags(const String& source, const String& target, Id3v2Version version) {
+TagCopy CopyTags(const String& source, const String& target, const TagOptions& options) {
   bool wrote = false;
   try {
     SilenceTagLib();
@@ -374,7 +374,7 @@ TagCopy CopyTags(const String& source, const String& target, Id3v2Version versio
     // Only one file is open at a time: the source's is released before the target's opens.
     if (!ReadTags(source, tags)) return TagCopy::kFailed;
     wrote = true;
-    return WriteTags(target, tags, version);
+    return WriteTags(target, tags, options);
   } catch (...) {
     // Thrown while the target was open: it may be written in part.
     return wrote ? TagCopy::kTargetDamaged : TagCopy::kFailed;

@@ -10,6 +10,11 @@ enum class Id3v2Version {
   k3,  // ID3v2.3, for players that read no 2.4
 };
 
+// What the tag transfer is told, by the command line's switches.
+struct TagOptions {
+  Id3v2Version version = Id3v2Version::k4;  // /id3v23: ID3v2.3
+};
+
 // How a tag copy ended.
 enum class TagCopy {
   kCopied,         // the target holds the source's fields
@@ -27,10 +32,10 @@ enum class TagCopy {
 // user text frames); a field with several values keeps them all; a track or disc total
 // (TRACKTOTAL, DISCTOTAL) joins its number as "3/12"; a full date replaces the year. Every
 // picture block of a FLAC source becomes an attached picture with its MIME type, picture
-// type and description. With Id3v2Version::k3 the tag is written as ID3v2.3; fields that
-// version has no frame for become user text frames named by their property.
+// type and description. With options.version Id3v2Version::k3 the tag is written as ID3v2.3;
+// fields that version has no frame for become user text frames named by their property.
 //
 // Every write to the target is checked. kCopied when both files were opened by TagLib and the
 // target was saved whole. Never throws and never ends the program.
 TagCopy CopyTags(const String& source, const String& target,
-                 Id3v2Version version = Id3v2Version::k4);
+                 const TagOptions& options = TagOptions());

@@ -97,7 +97,7 @@ TEST(CopyTags, EveryFieldAndPictureArrivesInBothVersions) {
         "a.flac",
         FlacBytes({.frames = 1000, .comments = LibraryComments(), .pictures = LibraryPictures()}));
     std::string mp3 = dir.Write("a.mp3", SilentMp3());
-    ASSERT_EQ(CopyTags(W(flac), W(mp3), version), TagCopy::kCopied);
+    ASSERT_EQ(CopyTags(W(flac), W(mp3), TagOptions{version}), TagCopy::kCopied);
     Id3v2Contents tag = ReadId3v2(mp3);
     EXPECT_EQ(tag.version, number);
     EXPECT_EQ(tag.fields, LibraryFieldsInMp3());
@@ -113,7 +113,7 @@ TEST(CopyTags, Version23HasTheFramesOfThatVersion) {
   std::string flac =
       dir.Write("a.flac", FlacBytes({.frames = 1000, .comments = LibraryComments()}));
   std::string mp3 = dir.Write("a.mp3", SilentMp3());
-  ASSERT_EQ(CopyTags(W(flac), W(mp3), Id3v2Version::k3), TagCopy::kCopied);
+  ASSERT_EQ(CopyTags(W(flac), W(mp3), TagOptions{Id3v2Version::k3}), TagCopy::kCopied);
   std::string bytes = ScopedTempDir::Read(mp3);
   ASSERT_EQ(bytes.substr(0, 4), std::string("ID3\x03", 4));
   for (const char* id : {"TYER", "TDAT", "TPE2", "TPOS", "TXXX", "UFID"}) {

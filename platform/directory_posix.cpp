@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/stop_request.h"
 #include "platform/utf8.h"
+#include "platform/wildcard_match.h"
 
 namespace platform {
 namespace {
@@ -69,40 +70,6 @@ std::string Folded(const std::string& text) {
   }
   for (char32_t c : DecodeName(text)) AppendNameChar(FoldCase(c), out);
   return out;
-}
-
-// "*" matches any run and "?" one element of name.
-template <class Text>
-bool MatchFolded(const Text& name, const Text& pattern, size_t patternSize) {
-  size_t n = 0, p = 0, starP = Text::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < patternSize && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++n;
-      ++p;
-    } else if (p < patternSize && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != Text::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < patternSize && pattern[p] == '*') ++p;
-  return p == patternSize;
-}
-
-template <class Text>
-bool MatchPattern(const Text& name, const Text& pattern) {
-  size_t size = pattern.size();
-  if (MatchFolded(name, pattern, size)) return true;
-  // "x.*" also names "x", and "*." the names without an extension.
-  if (size >= 2 && pattern[size - 2] == '.' && pattern[size - 1] == '*')
-    return MatchFolded(name, pattern, size - 2);
-  if (size >= 1 && pattern[size - 1] == '.' && name.find('.') == Text::npos)
-    return MatchFolded(name, pattern, size - 1);
-  return false;
 }
 
 // Matches folded UTF-8 texts; "?" stands for one character, not one byte.

@@ -9,6 +9,7 @@
 #include "platform/file_time_win32.h"
 #include "platform/stop_request.h"
 #include "platform/wide_text_win32.h"
+#include "platform/wildcard_match.h"
 
 namespace platform {
 namespace {
@@ -62,26 +63,6 @@ std::wstring Upper(const std::string& text) {
   return wide;
 }
 
-bool MatchFolded(const std::wstring& name, const std::wstring& pattern, size_t patternSize) {
-  size_t n = 0, p = 0, starP = std::wstring::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < patternSize && (pattern[p] == L'?' || pattern[p] == name[n])) {
-      ++n;
-      ++p;
-    } else if (p < patternSize && pattern[p] == L'*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::wstring::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < patternSize && pattern[p] == L'*') ++p;
-  return p == patternSize;
-}
-
 }  // namespace
 
 struct DirectorySearch::State {
@@ -105,15 +86,7 @@ bool SplitTime(int64_t seconds, bool utc, TimeFields* fields) {
 }
 
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
-  const std::wstring key = Upper(pattern), text = Upper(name);
-  const size_t size = key.size();
-  if (MatchFolded(text, key, size)) return true;
-  // "x.*" also names "x", and "*." the names without an extension.
-  if (size >= 2 && key[size - 2] == L'.' && key[size - 1] == L'*')
-    return MatchFolded(text, key, size - 2);
-  if (size >= 1 && key[size - 1] == L'.' && text.find(L'.') == std::wstring::npos)
-    return MatchFolded(text, key, size - 1);
-  return false;
+  return MatchPattern(Upper(name), Upper(pattern));
 }
 
 DirectorySearch::DirectorySearch() = default;

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/process.h"
+#include "platform/partial_output.h"
 #include "platform/process_native.h"
 
 namespace platform {

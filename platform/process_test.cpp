@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/partial_output.h"
 
 #include <gtest/gtest.h>
 #if !defined(_WIN32)

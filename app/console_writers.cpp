@@ -1,4 +1,4 @@
-#include "app/console.h"
+#include "app/console_writers.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -1,40 +1,7 @@
-#include "app/library_mode.h"
+#include "app/update_checks.h"
 
-#include <atomic>
-
-#include "app/console.h"
 #include "core/ordered_run.h"
-#include "encoder/encoder_engine.h"
 #include "files/file_ops.h"
-#include "files/path.h"
-#include "files/source_list.h"
-
-String TargetFolderOf(const String& target) {
-  if (target.IsEmpty()) return String();
-  String folder = target;
-  MakeAbsolute(folder, CurrentFolder());
-  const char16_t separator = SeparatorOf(kNativePathStyle);
-  if (!folder.EndsWithW(&separator, 1) && !FolderExists(folder)) return String();
-  NormalizeDots(folder);
-  // One final separator goes, unless it is the root.
-  if (folder.CountW() > 1) folder.RemoveLastCharW(separator);
-  return folder;
-}
-
-String MirroredTargetPath(const String& sourcePath, const String& searchFolder,
-                          const String& targetFolder) {
-  String below = RelativeSourcePath(sourcePath, searchFolder);
-  ChangeExtension(below, u"mp3");
-  return JoinPathW(targetFolder, below);
-}
-
-bool MakeTargetFolders(const String& sourcePath, const String& targetPath) {
-  if (CreateFolders(ParentFolder(targetPath))) return true;
-  WriteLineW(sourcePath.TextW());
-  PrintA("Failed, code %d: %s\r\n", static_cast<int>(EncodeError::kCreateTarget),
-         EncoderEngine::ErrorName(EncodeError::kCreateTarget));
-  return false;
-}
 
 bool IsUpToDate(const String& sourcePath, const String& targetPath) {
   int64_t sourceTime = 0, targetTime = 0;
@@ -127,40 +94,4 @@ std::vector<int8_t> EarlyUpdateChecks::Answers(const Vector<String>& files,
 
 void AppendPassedOver(String& text, const String& sourcePath) {
   text.AppendListW(u"Passed over, its MP3 is up to date: ", sourcePath.TextW(), u"\r\n");
-}
-
-int32_t BatchSummary::NotePassedOver(int32_t threads,
-                                     const std::function<bool(int32_t)>& upToDate) {
-  std::atomic<int32_t> passed{0};
-  OrderedWork files;
-  files.count = static_cast<int64_t>(outcomes_.size());
-  // Each file is noted by the one thread that asks for it.
-  files.work = [&](int64_t i) {
-    if (!upToDate(static_cast<int32_t>(i))) return;
-    outcomes_[static_cast<size_t>(i)] = FileOutcome::kPassedOver;
-    passed.fetch_add(1, std::memory_order_relaxed);
-  };
-  RunOrdered(threads, files);
-  return passed.load();
-}
-
-bool BatchSummary::AnyFailed() const {
-  for (FileOutcome outcome : outcomes_)
-    if (outcome == FileOutcome::kFailed) return true;
-  return false;
-}
-
-void BatchSummary::Print(const Vector<String>& paths) const {
-  int converted = 0, passedOver = 0, failed = 0;
-  for (FileOutcome outcome : outcomes_) {
-    converted += outcome == FileOutcome::kConverted;
-    passedOver += outcome == FileOutcome::kPassedOver;
-    failed += outcome == FileOutcome::kFailed;
-  }
-  PrintA("\r\nSummary: %d converted, %d passed over, %d failed\r\n", converted, passedOver, failed);
-  size_t file = 0;
-  for (const String& path : paths) {
-    if (file < outcomes_.size() && outcomes_[file++] == FileOutcome::kFailed)
-      WriteListW(u"Failed: ", path.TextW(), u"\r\n", nullptr);
-  }
 }

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "platform/console.h"
-#include "platform/process.h"
+#include "platform/partial_output.h"
 #include "platform/stop_request.h"
 
 namespace platform {

@@ -1,32 +1,17 @@
-// Library runs: a folder as target that receives the MP3s under the sources' paths relative to
-// the folder they were found from, passing over sources whose MP3 is up to date (/update), and
-// the closing summary of a run (/summary).
+// /update: the test whether a source's MP3 is up to date, asked for the sources of a file
+// specification beside its walk, and the line of a source passed over.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/string.h"
 #include "core/vector.h"
-
-// The absolute folder that target names when it is a folder target: it ends with "/" or names
-// an existing folder, taken relative to the current folder. Empty for a file target.
-String TargetFolderOf(const String& target);
-
-// The MP3 of sourcePath in targetFolder: at the source's path below searchFolder (the folder
-// the specification searched it from), with the extension "mp3".
-String MirroredTargetPath(const String& sourcePath, const String& searchFolder,
-                          const String& targetFolder);
-
-// Creates the folders that the MP3 targetPath of sourcePath needs; false, after the source's
-// path and the failure line of code 6, when that fails.
-bool MakeTargetFolders(const String& sourcePath, const String& targetPath);
 
 // True when the MP3 targetPath exists and was changed no earlier than sourcePath.
 bool IsUpToDate(const String& sourcePath, const String& targetPath);
@@ -76,33 +61,3 @@ class EarlyUpdateChecks {
 
 // Appends the line that passes sourcePath over to text.
 void AppendPassedOver(String& text, const String& sourcePath);
-
-// How a file of the batch ended, as the summary counts it.
-enum class FileOutcome : uint8_t {
-  kNotRun,      // not reached: the run was stopped before it
-  kConverted,   // its MP3 was written (a failed tag copy included)
-  kPassedOver,  // /update: its MP3 was up to date
-  kFailed,      // no MP3 was written
-};
-
-// The outcome of every file of a run. Each file's outcome is noted by the one thread that
-// converts it; the summary is read once every file has ended.
-class BatchSummary {
- public:
-  explicit BatchSummary(int32_t files) : outcomes_(files, FileOutcome::kNotRun) {}
-  void Note(int32_t file, FileOutcome outcome) { outcomes_[file] = outcome; }
-  FileOutcome OutcomeOf(int32_t file) const { return outcomes_[file]; }
-  bool AnyFailed() const;
-  // Notes kPassedOver for each file for which upToDate is true, asking on up to `threads`
-  // threads at once (each file once, by one of them); returns how many there are.
-  int32_t NotePassedOver(int32_t threads, const std::function<bool(int32_t)>& upToDate);
-  // After the last file's block: an empty line, "Summary: C converted, P passed over, F
-  // failed", then "Failed: " and the path of each failed file (paths[i] for file i).
-  void Print(const Vector<String>& paths) const;
-
- private:
-  std::vector<FileOutcome> outcomes_;
-};
-
-// The exit code of a run with /summary that ended normally but with failed files.
-constexpr int kExitSomeFailed = 3;

@@ -1,4 +1,4 @@
-#include "flac/same_place.h"
+#include "files/same_place.h"
 
 #include "files/file_ops.h"
 #include "files/path.h"
