@@ -122,6 +122,14 @@ bool FlacToWav::createIn(DiskFile& file, const String& wanted, String& target,
   for (int32_t number = 0; number <= kMaxOtherNames; ++number) {
     String name = number == 0 ? wanted : OtherName(wanted, number);
     if (IsSamePlace(name, avoid)) continue;
+    // Registered before it is created, so that a forced end of the process in the moment after
+    // its creation deletes it too; a name that is not taken after all is let go at once.
+    intermediate_ = platform::PartialOutputFile(PathUtf8(name).TextA());
+    if (platform::PartialOutputEnding()) {
+      intermediate_ = platform::PartialOutputFile();
+      code = FileError::kAborted;
+      return false;
+    }
     code = file.openW(name.TextW(), kFlags);
     if (code == FileError::kExists && markIntermediate &&
         platform::RemoveIfAbandoned(PathUtf8(name).TextA())) {
@@ -140,6 +148,7 @@ bool FlacToWav::createIn(DiskFile& file, const String& wanted, String& target,
       target.MoveFrom(name);
       return true;
     }
+    intermediate_ = platform::PartialOutputFile();
     if (code != FileError::kExists && code != FileError::kLocked) return false;
   }
   return false;
@@ -199,9 +208,9 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
     FLAC__stream_decoder_delete(decoder);
     return false;
   }
-  // From its creation on, a forced end of the process deletes the intermediate file; after a
-  // successful decode it stays registered until the caller has removed or kept it.
-  intermediate_ = platform::PartialOutputFile(PathUtf8(target).TextA());
+  // From its creation on, a forced end of the process deletes the intermediate file (see
+  // createIn); after a successful decode it stays registered until the caller has removed or
+  // kept it.
   output = &file;
   file_ = &file;
   progress_ = progress;
