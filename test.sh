@@ -54,7 +54,7 @@ scripts/build.sh tsan korven_tests
 echo "== tsan tests"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
   run_shards build/tsan/bin/korven_tests --gtest_brief=1 \
-  --gtest_filter='RunOrdered.*:ParallelBatch.*:EncoderLibrary.SideBySide*:EngineEntryPoints.*:KorvenAnalyze.*:LibraryTest.Parallel*:LibraryTest.Update*' ||
+  --gtest_filter='RunOrdered.*:ParallelBatch.*:EncoderLibrary.SideBySide*:EngineEntryPoints.*:KorvenAnalyze.*:LibraryTest.Parallel*:LibraryTest.Update*:SyncTest.*:LibraryFiles.Summary*' ||
   status=1
 echo "== cluster"
 # A one-node Slurm cluster runs the array script over a small library; the Indexed Job

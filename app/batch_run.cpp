@@ -1,33 +1,33 @@
 #include "app/batch_run.h"
 
-#include <functional>
 #include <memory>
-#include <string>
-#include <unordered_map>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "app/batch_plan.h"
+#include "app/batch_summary.h"
 #include "app/console_progress.h"
 #include "app/console_writers.h"
-#include "app/batch_summary.h"
 #include "app/folder_target.h"
+#include "app/library_sync.h"
 #include "app/parallel_batch.h"
 #include "app/update_checks.h"
 #include "core/fatal.h"
 #include "core/text_functions.h"
-#include "files/file_ops.h"
-#include "files/file_spec.h"
-#include "files/source_list.h"
+#include "encoder/encoder_engine.h"
+#include "files/path.h"
 #include "platform/stop_request.h"
 
 namespace {
 
 // Prints the problem text and asks whether to go on (answered yes without a key with /yes).
 // Returns -1 or 0 as the exit code when the run ends here, or 1 to go on.
-int ReportProblems(String& problems, const FileNameList& files, bool yes) {
+int ReportProblems(String& problems, size_t files, bool yes) {
   problems.TrimRightW();
   if (problems.IsEmpty()) return 1;
   WriteLineW(problems.TextW());
-  if (files.count == 0) return -1;
+  if (files == 0) return -1;
   WriteA("\r\nDo you wish to proceed anyway (Y/N)?");
   uint32_t key = yes ? 'Y' : WaitKey();
   if ((ToUpperAsciiChar(key) & 0xFF) != 'Y') return 0;
@@ -35,177 +35,266 @@ int ReportProblems(String& problems, const FileNameList& files, bool yes) {
   return 1;
 }
 
-// Converts the files one after the other, with the console printer; files the summary already
-// shows as passed over (/update) get their line only. Returns the exit code, or puts a failed
-// FLAC decode's text in fatalMessage (the exit code is then of no use).
-int RunOneAtATime(EncoderEngine& engine, const FileNameList& files,
-                  const std::function<String(int32_t)>& targetOf, const BatchSettings& settings,
-                  BatchSummary& summary, String& fatalMessage) {
-  // One printer for the whole run, so that its percentage lines keep their pace across files.
-  ConsoleProgress printer;
-  // The lines of passed-over files in a row go out together, in writes of up to about 64 KB.
-  String passedOver;
-  for (int32_t i = 0; i < files.count; ++i) {
-    if (summary.OutcomeOf(i) == FileOutcome::kPassedOver) {
-      if (i > 0) passedOver.AppendW(u"\r\n");
-      AppendPassedOver(passedOver, files.GetAt(i));
-      if (passedOver.CountW() >= 32768) {
-        WriteW(passedOver.TextW());
-        passedOver.Clear();
+// The run of a plan: each file's action, its outcome in the summary.
+class PlanRun {
+ public:
+  PlanRun(EncoderEngine& engine, const BatchPlan& plan, const BatchSettings& settings)
+      : engine_(engine), plan_(plan), settings_(settings), summary_(Count()) {
+    for (int32_t i = 0; i < Count(); ++i)
+      if (File(i).action == PlannedAction::kPassOver) summary_.Note(i, FileOutcome::kPassedOver);
+  }
+
+  int32_t Count() const { return static_cast<int32_t>(plan_.files.size()); }
+  const PlannedFile& File(int32_t i) const { return plan_.files[static_cast<size_t>(i)]; }
+  BatchSummary& summary() { return summary_; }
+  // Whether file i prints nothing: a source /sync passes over.
+  bool Silent(int32_t i) const {
+    return settings_.sync && File(i).action == PlannedAction::kPassOver;
+  }
+  // How many files do work that takes time (an encode).
+  int32_t ToConvert() const {
+    int32_t count = 0;
+    for (const PlannedFile& file : plan_.files) count += file.action == PlannedAction::kConvert;
+    return count;
+  }
+
+  // Works file i with its lines on the console.
+  FileResult Work(int32_t i, ConversionProgress& progress) {
+    const PlannedFile& file = File(i);
+    switch (file.action) {
+      case PlannedAction::kPassOver:
+        if (!settings_.sync) {
+          String line;
+          AppendPassedOver(line, file.source);
+          WriteW(line.TextW());
+        }
+        return FileResult();
+      case PlannedAction::kRetag:
+      case PlannedAction::kMove: {
+        if (platform::StopRequested()) return Stopped();
+        const bool done = RetagOrMove(file.source, file.relativePath, file.target, file.moveFrom,
+                                      plan_.targetFolder, engine_.settings, settings_.tags);
+        summary_.Note(i, !done ? FileOutcome::kFailed
+                               : file.action == PlannedAction::kMove ? FileOutcome::kMoved
+                                                                     : FileOutcome::kRetagged);
+        return FileResult();
       }
-      continue;
+      case PlannedAction::kConvert:
+        break;
+    }
+    FileConversion conversion(engine_, file, plan_.targetFolder, settings_);
+    FileResult result = conversion.Run(progress);
+    summary_.Note(i, conversion.outcome());
+    return result;
+  }
+
+  // One file after the other, with the console printer. The lines of /update's passed-over
+  // files in a row go out together, in writes of up to about 64 KB. Returns the exit code, or
+  // puts a failed FLAC decode's text in fatalMessage (the exit code is then of no use).
+  int OneAtATime(String& fatalMessage) {
+    // One printer for the whole run, so that its percentage lines keep their pace across files.
+    ConsoleProgress printer;
+    String passedOver;
+    for (int32_t i = 0; i < Count(); ++i) {
+      if (Silent(i)) continue;
+      if (File(i).action == PlannedAction::kPassOver) {
+        if (printed_) passedOver.AppendW(u"\r\n");
+        printed_ = true;
+        AppendPassedOver(passedOver, File(i).source);
+        if (passedOver.CountW() >= 32768) {
+          WriteW(passedOver.TextW());
+          passedOver.Clear();
+        }
+        continue;
+      }
+      if (!passedOver.IsEmpty()) WriteW(passedOver.TextW());
+      passedOver.Clear();
+      if (platform::StopRequested()) return -2;
+      if (printed_) WriteW(u"\r\n");
+      printed_ = true;
+      FileResult result = Work(i, printer);
+      if (result.end == FileEnd::kStopped) return -2;
+      if (result.end == FileEnd::kFatal) {
+        fatalMessage.MoveFrom(result.fatalMessage);
+        return 1;
+      }
     }
     if (!passedOver.IsEmpty()) WriteW(passedOver.TextW());
-    passedOver.Clear();
-    if (platform::StopRequested()) return -2;
-    if (i > 0) WriteW(u"\r\n");
-    FileConversion conversion(engine, files.GetAt(i), targetOf(i), settings);
-    FileResult result = conversion.Run(printer);
-    summary.Note(i, conversion.outcome());
-    if (result.end == FileEnd::kStopped) return -2;
-    if (result.end == FileEnd::kFatal) {
-      fatalMessage.MoveFrom(result.fatalMessage);
-      return 1;
+    return 0;
+  }
+
+  int InParallel(String& fatalMessage) {
+    return RunFilesInParallel(
+        plan_, settings_.jobs,
+        [this](int32_t i, ConversionProgress& progress) { return Work(i, progress); }, printed_,
+        fatalMessage);
+  }
+
+  // /sync, after the walk: the MP3s whose sources are gone, one line each, in one block.
+  void RemoveGone() {
+    bool first = true;
+    for (const String& mp3 : plan_.removals) {
+      if (platform::StopRequested()) return;
+      if (first && printed_) WriteW(u"\r\n");
+      first = false;
+      printed_ = true;
+      if (RemoveFromMirror(mp3, plan_.targetFolder)) {
+        WriteListW(u"Removed: ", mp3.TextW(), u"\r\n", nullptr);
+        summary_.NoteRemoved();
+      } else {
+        WriteListW(u"Failed to remove \"", mp3.TextW(), u"\".\r\n", nullptr);
+      }
     }
   }
-  if (!passedOver.IsEmpty()) WriteW(passedOver.TextW());
-  return 0;
+
+  // The closing summary (/summary) and the exit code of a run that got this far.
+  int Finish(int exitCode) {
+    if (settings_.summary) {
+      summary_.Print([this](int32_t i) -> const String& { return File(i).source; },
+                     settings_.sync);
+    }
+    if (exitCode != 0) return exitCode;
+    return (settings_.summary || settings_.sync) && summary_.AnyFailed() ? kExitSomeFailed : 0;
+  }
+
+ private:
+  static FileResult Stopped() {
+    FileResult result;
+    result.end = FileEnd::kStopped;
+    return result;
+  }
+
+  EncoderEngine& engine_;
+  const BatchPlan& plan_;
+  const BatchSettings& settings_;
+  BatchSummary summary_;
+  bool printed_ = false;  // whether a file's block was printed
+};
+
+// /sync: the mirror read on a thread of its own while the sources are walked.
+class MirrorReading {
+ public:
+  MirrorReading(const String& folder, int32_t jobs)
+      : folder_(folder), thread_([this, jobs] { mirror_ = ReadMirror(folder_, jobs); }) {}
+  ~MirrorReading() { Wait(); }
+  MirrorReading(const MirrorReading&) = delete;
+  MirrorReading& operator=(const MirrorReading&) = delete;
+
+  Mirror& Get() {
+    Wait();
+    return mirror_;
+  }
+
+ private:
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  const String folder_;
+  Mirror mirror_;
+  std::thread thread_;
+};
+
+// Takes the lock of a /sync run's target folder; false, after the line that says why, when
+// another run holds it or it cannot be had.
+bool LockTargetFolder(TargetFolderLock& lock, const String& folder) {
+  int64_t holder = 0;
+  const TargetFolderLock::Result taken = lock.Take(folder, holder);
+  if (taken == TargetFolderLock::Result::kTaken) return true;
+  if (taken == TargetFolderLock::Result::kFailed) {
+    WriteListW(u"The target folder \"", folder.TextW(), u"\" cannot be locked.\r\n", nullptr);
+    return false;
+  }
+  WriteListW(u"The target folder \"", folder.TextW(), u"\" is being synchronised by another run",
+             nullptr);
+  if (holder > 0) PrintA(" (process %lld)", static_cast<long long>(holder));
+  WriteA(".\r\n");
+  return false;
 }
 
-// The files of the run and, for each, the folder it was found from: from the file specification,
-// or from the list that /list names (its relative paths, and the mirrored tree, taken from the
-// current folder); with /shard only this run's share. False, after its message, when the list
-// cannot be read.
-bool CollectSources(const String& source, const BatchSettings& settings, FileNameList& files,
-                    FileNameList& searchFolders, String& problems, const FoundFileHook& found) {
-  if (settings.listSources) {
-    std::string bytes;
-    if (!ReadListBytes(source, bytes)) {
-      PrintW(u"The list of sources \"%s\" cannot be read.\r\n", source.TextW());
-      return false;
-    }
-    const String base = CurrentFolder();
-    ReadSourceList(bytes, base, settings.share, files, problems);
-    searchFolders.Clear();
-    for (int32_t i = 0; i < files.count; ++i) searchFolders.AddCopy(base);
-    return true;
+// The folder paths and sources of the plan, in its order, for the answers of the early checks.
+std::vector<int8_t> EarlyAnswers(const EarlyUpdateChecks& early, const BatchPlan& plan) {
+  FileNameList files, folders;
+  for (const PlannedFile& file : plan.files) {
+    files.AddCopy(file.source);
+    folders.AddCopy(plan.searchFolders.GetAt(file.folder));
   }
-  ExpandFileSpec(source, files, CurrentFolder(), problems, &searchFolders, found);
-  if (settings.share.shares <= 1) return true;
-  FileNameList shareFiles, shareFolders;
-  for (int32_t i = 0; i < files.count; ++i) {
-    if (!InShare(files.GetAt(i), searchFolders.GetAt(i), settings.share)) continue;
-    shareFiles.AddCopy(files.GetAt(i));
-    shareFolders.AddCopy(searchFolders.GetAt(i));
-  }
-  files = std::move(shareFiles);
-  searchFolders = std::move(shareFolders);
-  return true;
-}
-
-// Without a target, two sources that would write the same MP3 (a.flac and a.wav of one
-// folder): the later would replace the earlier's MP3, so it is left out, and a problem line
-// names both.
-void LeaveOutSharedTargets(FileNameList& files, String& problems) {
-  std::unordered_map<std::u16string, int32_t> firstWith;
-  FileNameList kept;
-  for (int32_t i = 0; i < files.count; ++i) {
-    const String& path = files.GetAt(i);
-    String target = TargetPathOf(path, String());
-    auto [place, added] =
-        firstWith.try_emplace(std::u16string(target.TextW(), target.CountW()), i);
-    if (added) {
-      kept.AddCopy(path);
-      continue;
-    }
-    problems.AppendListW(u"The files \"", files.GetAt(place->second).TextW(), u"\" and \"",
-                         path.TextW(), u"\" would both be written to \"", target.TextW(),
-                         u"\"; only the first is converted.\r\n");
-  }
-  if (kept.count != files.count) files = std::move(kept);
+  return early.Answers(files, folders);
 }
 
 }  // namespace
 
 int RunBatch(EncoderEngine& engine, const String& source, const String& target,
              const BatchSettings& settings) {
-  FileNameList files;
-  FileNameList searchFolders;
-  String problems;
-  // A folder target holds each file's MP3 under its path below the folder searched.
   const String targetFolder = TargetFolderOf(target);
-  auto targetFor = [&](const String& path, const String& searchFolder) {
-    if (targetFolder.IsEmpty()) return target;
-    return MirroredTargetPath(path, searchFolder, targetFolder);
-  };
-  auto upToDate = [&](const String& path, const String& searchFolder) {
-    return !platform::StopRequested() &&
-           IsUpToDate(path, TargetPathOf(path, targetFor(path, searchFolder)));
-  };
+  // /sync: the target folder is locked before its MP3s are read, and they are read beside the
+  // walk of the sources.
+  TargetFolderLock lock;
+  std::unique_ptr<MirrorReading> mirror;
+  if (settings.sync) {
+    if (targetFolder.IsEmpty()) {
+      const char16_t separator[2] = {SeparatorOf(kNativePathStyle), 0};
+      WriteListW(u"The /sync switch needs a folder target: a target that ends with \"",
+                 separator, u"\" or names a folder.\r\n", nullptr);
+      return -1;
+    }
+    if (!settings.dry && !LockTargetFolder(lock, targetFolder)) return kExitTargetBusy;
+    mirror = std::make_unique<MirrorReading>(targetFolder, settings.jobs);
+  }
   // With /update and more than one thread, the sources of a file specification are checked as
   // the walk finds them, beside it.
   std::unique_ptr<EarlyUpdateChecks> early;
   FoundFileHook found;
-  if (settings.update && settings.jobs > 1 && !settings.listSources) {
-    early = std::make_unique<EarlyUpdateChecks>(settings.jobs - 1, upToDate);
+  if (settings.update && !settings.sync && settings.jobs > 1 && !settings.listSources) {
+    early = std::make_unique<EarlyUpdateChecks>(
+        settings.jobs - 1, [&](const String& path, const String& searchFolder) {
+          const String mp3 = targetFolder.IsEmpty()
+                                 ? TargetPathOf(path, target)
+                                 : MirroredTargetPath(path, searchFolder, targetFolder);
+          return !platform::StopRequested() && IsUpToDate(path, mp3);
+        });
     found = [&](const String& path, const String& searchFolder) {
       if (InShare(path, searchFolder, settings.share)) early->Offer(path, searchFolder);
     };
   }
-  if (!CollectSources(source, settings, files, searchFolders, problems, found)) return -1;
+  // Plan: every source with its target and size, two with one target a problem.
+  BatchPlan plan;
+  String problems;
+  if (!PlanSources(source, target, settings, plan, problems, found)) return -1;
   if (early) early->Finish();
   // A stop request outside an encode ends the run at once; nothing was written yet.
   if (platform::StopRequested()) return -2;
-  // Without a target (so no folder target, the one use of searchFolders), two sources that
-  // would write one MP3 are a problem.
-  if (target.IsEmpty()) LeaveOutSharedTargets(files, problems);
   // The answers found before a question that waits for a key may be old by the time it is
   // answered.
   if (!problems.IsEmpty() && !settings.yes) early.reset();
-  int proceed = ReportProblems(problems, files, settings.yes);
+  // Ask.
+  int proceed = ReportProblems(problems, plan.files.size(), settings.yes);
   if (proceed != 1) return proceed;
 
-  BatchSettings run = settings;
-  run.folderTarget = !targetFolder.IsEmpty();
-  auto targetOf = [&](int32_t i) { return targetFor(files.GetAt(i), searchFolders.GetAt(i)); };
-  BatchSummary summary(files.count);
-  // /update decides for every file before any is converted, from the MP3s as they were.
-  int32_t toConvert = files.count;
-  if (run.update) {
-    const std::vector<int8_t> known =
-        early ? early->Answers(files, searchFolders) : std::vector<int8_t>();
-    toConvert -= summary.NotePassedOver(run.jobs, [&](int32_t i) {
-      if (!known.empty() && known[i] >= 0) return !platform::StopRequested() && known[i] == 1;
-      return upToDate(files.GetAt(i), searchFolders.GetAt(i));
-    });
+  // Decide, from the MP3s as they are before anything is written.
+  if (settings.sync) {
+    PlanSyncActions(plan, mirror->Get(), engine.settings, settings);
+    if (platform::StopRequested()) return -2;
+    if (settings.dry) {
+      PrintPlan(plan);
+      return 0;
+    }
+  } else if (settings.update) {
+    PlanUpdate(plan, settings.jobs, early ? EarlyAnswers(*early, plan) : std::vector<int8_t>());
     if (platform::StopRequested()) return -2;
   }
 
+  // Run.
+  PlanRun run(engine, plan, settings);
   String fatalMessage;
-  int exitCode;
-  if (run.jobs > 1 && toConvert > 1) {
-    exitCode = RunFilesInParallel(
-        files.count, run.jobs, [&](int32_t i) { return TargetPathOf(files.GetAt(i), targetOf(i)); },
-        [&](int32_t i) { return FileSizeOf(files.GetAt(i)); },
-        [&](int32_t i, ConversionProgress& progress) {
-          if (summary.OutcomeOf(i) == FileOutcome::kPassedOver) {
-            String line;
-            AppendPassedOver(line, files.GetAt(i));
-            WriteW(line.TextW());
-            return FileResult();
-          }
-          FileConversion conversion(engine, files.GetAt(i), targetOf(i), run);
-          FileResult result = conversion.Run(progress);
-          summary.Note(i, conversion.outcome());
-          return result;
-        },
-        fatalMessage);
-  } else {
-    exitCode = RunOneAtATime(engine, files, targetOf, run, summary, fatalMessage);
+  int exitCode = run.ToConvert() > 1 && settings.jobs > 1 ? run.InParallel(fatalMessage)
+                                                          : run.OneAtATime(fatalMessage);
+  if (fatalMessage.IsEmpty() && exitCode == 0 && settings.sync) run.RemoveGone();
+  // A failed FLAC decode ends the process, the same way in both kinds of run; a run that
+  // counts its files says first what it did.
+  if (!fatalMessage.IsEmpty()) {
+    run.Finish(exitCode);
+    FatalExitA(fatalMessage.TextA());
   }
-  // A failed FLAC decode ends the process, the same way in both kinds of run.
-  if (!fatalMessage.IsEmpty()) FatalExitA(fatalMessage.TextA());
-  if (exitCode != 0 || !run.summary) return exitCode;
-  summary.Print(files);
-  return summary.AnyFailed() ? kExitSomeFailed : 0;
+  return run.Finish(exitCode);
 }

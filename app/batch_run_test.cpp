@@ -238,14 +238,17 @@ TEST(RunBatch, OneTargetForSeveralFilesResolvesAgainstEachSource) {
   std::string b = dir.Write("sub/b.wav", WavBytes({.frames = 8820}));
   std::string c = dir.Write("c.wav", WavBytes({.channels = 1, .frames = 4410}));
   KorvenResult result =
-      RunKorven({"/nologo", NativeSlashes("a.wav;sub/b.wav;c.wav"), "out.mp3"}, "", dir.path());
+      RunKorven({"/nologo", NativeSlashes("a.wav;sub/b.wav;c.wav"), "out.mp3"}, "y", dir.path());
   EXPECT_EQ(result.exitCode, 0);
-  // a.wav's out.mp3 is replaced by c.wav's; sub/b.wav gets its own.
+  // sub/b.wav gets its own out.mp3; c.wav would replace a.wav's, so it is left out.
+  EXPECT_EQ(result.out.substr(0, result.out.find("\r\n")),
+            "The files \"" + a + "\" and \"" + c + "\" would both be written to \"" +
+                dir.File("out.mp3") + "\"; only the first is converted.");
   EXPECT_TRUE(LooksLikeMp3(dir.File("sub/out.mp3")));
   EXPECT_TRUE(LooksLikeMp3(dir.File("out.mp3")));
   EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
-  std::string tail =
-      c + "\r\n\r    \rMP3 encode successful.  T\r\n" + SizeLine(c, dir.File("out.mp3"));
+  std::string tail = NativeSlashes(b) + "\r\n\r    \rMP3 encode successful.  T\r\n" +
+                     SizeLine(b, dir.File("sub/out.mp3"));
   std::string out = NormalizeBatchOutput(result.out);
   EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail);
 }
@@ -441,9 +444,9 @@ TEST(RunBatch, TerminalAnswerOtherThanYDeclines) {
 #endif
 }
 
-// Without a target, a.flac and a.wav of one folder would both become a.mp3, the later
-// replacing the earlier: the problem line names both, the question follows, and yes converts
-// the first only. With a target given, nothing changes: the later replaces the earlier.
+// a.flac and a.wav of one folder would both become a.mp3, the later replacing the earlier: the
+// problem line names both, the question follows, and yes converts the first only; the same
+// with a target that both would be written to.
 TEST(RunBatch, TwoSourcesOfOneMp3AreAProblem) {
   ScopedTempDir dir;
   std::string flac =
@@ -464,12 +467,14 @@ TEST(RunBatch, TwoSourcesOfOneMp3AreAProblem) {
   EXPECT_EQ(yes.out.find(wav + "\r\n"), std::string::npos) << yes.out;
   EXPECT_EQ(ReadBasicTags(dir.File("a.mp3")).title, "Tagged");
 
+  // With a target as well: the one MP3 is the first source's.
   fs::remove(dir.File("a.mp3"));
-  KorvenResult given = RunKorven({"/nologo", "a.*", "x.mp3"}, "", dir.path());
+  KorvenResult given = RunKorven({"/nologo", "a.*", "x.mp3"}, "y", dir.path());
   EXPECT_EQ(given.exitCode, 0);
-  EXPECT_EQ(given.out.find("would both"), std::string::npos) << given.out;
-  EXPECT_EQ(given.out.find("(Y/N)"), std::string::npos);
-  EXPECT_EQ(ReadBasicTags(dir.File("x.mp3")).title, "");  // the WAV file's, written last
+  EXPECT_EQ(given.out.substr(0, given.out.find("(Y/N)")),
+            "The files \"" + flac + "\" and \"" + wav + "\" would both be written to \"" +
+                dir.File("x.mp3") + "\"; only the first is converted.\r\n\r\nDo you wish to proceed anyway ");
+  EXPECT_EQ(ReadBasicTags(dir.File("x.mp3")).title, "Tagged");
   EXPECT_EQ(ScopedTempDir::Names(dir.path()),
             (std::vector<std::string>{"a.flac", "a.wav", "x.mp3"}));
 }

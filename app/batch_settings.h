@@ -20,6 +20,6 @@ struct BatchSettings {
   bool listSources = false;  // /list: the source argument names a list of paths
   SourceShare share;         // /shardK,N: the share of the sources this run converts
   TagOptions tags;           // what the tag transfer of a FLAC source is told
-  // Set by the batch: the target is a folder, so each MP3's folders are made as needed.
-  bool folderTarget = false;
+  bool sync = false;  // /sync: keep a folder target a true mirror of the sources
+  bool dry = false;   // /dry: print what /sync would do, and do nothing
 };

@@ -26,17 +26,23 @@ bool BatchSummary::AnyFailed() const {
   return false;
 }
 
-void BatchSummary::Print(const Vector<String>& paths) const {
-  int converted = 0, passedOver = 0, failed = 0;
-  for (FileOutcome outcome : outcomes_) {
-    converted += outcome == FileOutcome::kConverted;
-    passedOver += outcome == FileOutcome::kPassedOver;
-    failed += outcome == FileOutcome::kFailed;
+void BatchSummary::Print(const std::function<const String&(int32_t)>& pathOf, bool sync) const {
+  int counts[6] = {};
+  for (FileOutcome outcome : outcomes_) ++counts[static_cast<int>(outcome)];
+  const int converted = counts[static_cast<int>(FileOutcome::kConverted)];
+  const int passedOver = counts[static_cast<int>(FileOutcome::kPassedOver)];
+  const int failed = counts[static_cast<int>(FileOutcome::kFailed)];
+  if (sync) {
+    PrintA("\r\nSummary: %d converted, %d retagged, %d moved, %d removed, %d passed over, %d "
+           "failed\r\n",
+           converted, counts[static_cast<int>(FileOutcome::kRetagged)],
+           counts[static_cast<int>(FileOutcome::kMoved)], removed_, passedOver, failed);
+  } else {
+    PrintA("\r\nSummary: %d converted, %d passed over, %d failed\r\n", converted, passedOver,
+           failed);
   }
-  PrintA("\r\nSummary: %d converted, %d passed over, %d failed\r\n", converted, passedOver, failed);
-  size_t file = 0;
-  for (const String& path : paths) {
-    if (file < outcomes_.size() && outcomes_[file++] == FileOutcome::kFailed)
-      WriteListW(u"Failed: ", path.TextW(), u"\r\n", nullptr);
+  for (size_t file = 0; file < outcomes_.size(); ++file) {
+    if (outcomes_[file] == FileOutcome::kFailed)
+      WriteListW(u"Failed: ", pathOf(static_cast<int32_t>(file)).TextW(), u"\r\n", nullptr);
   }
 }

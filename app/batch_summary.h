@@ -12,8 +12,10 @@
 enum class FileOutcome : uint8_t {
   kNotRun,      // not reached: the run was stopped before it
   kConverted,   // its MP3 was written (a failed tag copy included)
-  kPassedOver,  // /update: its MP3 was up to date
+  kPassedOver,  // /update, /sync: its MP3 was up to date
   kFailed,      // no MP3 was written
+  kRetagged,    // /sync: its MP3's tag was rewritten
+  kMoved,       // /sync: the MP3 of its old place was renamed into place and retagged
 };
 
 // The outcome of every file of a run. Each file's outcome is noted by the one thread that
@@ -27,12 +29,16 @@ class BatchSummary {
   // Notes kPassedOver for each file for which upToDate is true, asking on up to `threads`
   // threads at once (each file once, by one of them); returns how many there are.
   int32_t NotePassedOver(int32_t threads, const std::function<bool(int32_t)>& upToDate);
+  // /sync: an MP3 whose source is gone was removed.
+  void NoteRemoved() { ++removed_; }
   // After the last file's block: an empty line, "Summary: C converted, P passed over, F
-  // failed", then "Failed: " and the path of each failed file (paths[i] for file i).
-  void Print(const Vector<String>& paths) const;
+  // failed" (with /sync "Summary: C converted, R retagged, M moved, D removed, P passed over,
+  // F failed"), then "Failed: " and the path of each failed file (pathOf(i) for file i).
+  void Print(const std::function<const String&(int32_t)>& pathOf, bool sync) const;
 
  private:
   std::vector<FileOutcome> outcomes_;
+  int32_t removed_ = 0;
 };
 
 // The exit code of a run with /summary that ended normally but with failed files.

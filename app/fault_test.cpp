@@ -123,7 +123,7 @@ TEST(Faults, DiskFillsWhileTheMp3OrTheIntermediateFileIsWritten) {
     std::string shown;
   } rows[] = {
       {"MP3",
-       {"/nologo", "a.wav;b.wav", "disk/a.mp3"},
+       {"/nologo", "a.wav", "disk/a.mp3"},
        flacBytes.size() + 64 * 1024,
        0,
        "Failed, code 7: Failed to write data to the target file\r\n"},
@@ -177,8 +177,8 @@ TEST(Faults, TargetFolderThatIsReadOnly) {
 #endif
 }
 
-// A source cut short during its encode ends the data early: the MP3 holds what was read and
-// is complete.
+// A source cut short during its encode: what was read is a mix of what it was and what it
+// is, so the file fails with a line saying so, no MP3 is written, and a later run converts it.
 TEST(Faults, SourceThatShrinksDuringTheEncode) {
   ScopedTempDir dir;
   std::string a = dir.Write("a.wav", WavBytes({.frames = 44100 * 20}));
@@ -187,8 +187,15 @@ TEST(Faults, SourceThatShrinksDuringTheEncode) {
   fs::resize_file(a, fs::file_size(a) / 2);
   KorvenResult result = process.Finish();
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_NE(NormalizeBatchOutput(result.out).find("MP3 encode successful."), std::string::npos);
-  EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.mp3", "a.wav"}));
+  std::string shown = NormalizeBatchOutput(result.out);
+  EXPECT_NE(shown.find("MP3 encode successful.  T\r\n"
+                       "The source changed while it was read; its MP3 was not written.\r\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("MP3 size: "), std::string::npos) << shown;
+  EXPECT_EQ(ScopedTempDir::Names(dir.path()), (std::vector<std::string>{"a.wav"}));
+  result = RunKorven({"/nologo", "a.wav"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
   EXPECT_TRUE(LooksLikeMp3(dir.File("a.mp3")));
 }
 

@@ -4,14 +4,19 @@
 #include "app/console_writers.h"
 #include "app/conversion_messages.h"
 #include "app/folder_target.h"
+#include "app/batch_plan.h"
+#include "app/library_sync.h"
+#include "app/library_tags.h"
 #include "core/size_text.h"
 #include "core/text_functions.h"
 #include "encoder/encoder_engine.h"
 #include "encoder/wave_source.h"
 #include "files/file_ops.h"
 #include "files/memory_stream.h"
+#include "files/path_text.h"
 #include "flac/flac_to_wav.h"
 #include "platform/clock.h"
+#include "platform/file_status.h"
 #include "platform/stop_request.h"
 
 namespace {
@@ -33,6 +38,14 @@ void ReportTarget(const String& targetPath) {
   WriteCountW(report.buffer().TextW(), report.buffer().CountW());
 }
 
+// A WAV source's MP3 in a folder target: a tag of the additions alone.
+TagCopy CopyAdditions(const String& mp3Path, const TagOptions& options,
+                      const TagAdditions& additions) {
+  const TagCopy copied = CopyTags(String(), mp3Path, options, additions);
+  if (copied != TagCopy::kCopied) WriteA("Failed to copy meta tags.\r\n");
+  return copied;
+}
+
 FileResult Ended(FileEnd end) {
   FileResult result;
   result.end = end;
@@ -41,32 +54,47 @@ FileResult Ended(FileEnd end) {
 
 }  // namespace
 
+bool IsLibraryRun(const BatchSettings& settings, bool folderTarget) {
+  return folderTarget || settings.listSources || settings.share.shares > 0;
+}
+
+bool GoesOnPastBadFiles(const BatchSettings& settings) {
+  return settings.summary || settings.sync;
+}
+
 String TargetPathOf(const String& sourcePath, const String& target) {
   String targetPath = target;
   EncoderEngine::NameTarget(sourcePath.TextW(), targetPath);
   return targetPath;
 }
 
-FileConversion::FileConversion(EncoderEngine& engine, const String& source, const String& target,
-                               const BatchSettings& settings)
+FileConversion::FileConversion(EncoderEngine& engine, const PlannedFile& file,
+                               const String& targetFolder, const BatchSettings& settings)
     : engine_(engine),
       settings_(settings),
-      source_(source),
-      targetPath_(TargetPathOf(source, target)),
-      wavPath_(source) {
-  if (IsFlacSource(source)) flac_.emplace(source);
+      source_(file.source),
+      targetPath_(file.target),
+      relativePath_(file.relativePath),
+      targetFolder_(targetFolder),
+      wavPath_(file.source) {
+  if (IsFlacSource(source_)) flac_.emplace(source_);
 }
 
 FileResult FileConversion::Run(ConversionProgress& progress) {
-  // In a folder target the MP3's folders are made first.
-  if (settings_.folderTarget && !MakeTargetFolders(source_, targetPath_)) return FileResult();
+  // In a folder target the MP3's folders are made first, never through a symbolic link.
+  if (!targetFolder_.IsEmpty() && (!RefuseLinkOnTheWay(source_, targetPath_, targetFolder_) ||
+                                   !MakeTargetFolders(source_, targetPath_)))
+    return FileResult();
+  // The source as it was before anything read it; compared again before the commit.
+  platform::FileStatus before;
+  const bool measured = platform::StatusOfPath(PathUtf8(source_).TextA(), &before);
   if (flac_) {
     // A FLAC source is decoded to an intermediate WAV file, which is then the WAV path.
     // Library runs write nothing into the library: the intermediate file hides beside the
     // MP3, unless /kif asks to keep it beside the source.
-    const bool libraryRun =
-        settings_.folderTarget || settings_.listSources || settings_.share.shares > 0;
-    switch (flac_->DecodeFor(targetPath_, progress, libraryRun && !settings_.keepIntermediate)) {
+    const bool hidden =
+        IsLibraryRun(settings_, !targetFolder_.IsEmpty()) && !settings_.keepIntermediate;
+    switch (flac_->DecodeFor(targetPath_, progress, hidden, settings_.keepIntermediate)) {
       case FlacStep::Decode::kDone:
         wavPath_ = flac_->wavPath();
         break;
@@ -77,6 +105,12 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
         if (progress.StoppedByBatch()) {
           WriteA("Aborted by the user.\r\n");
           return Ended(FileEnd::kStopped);
+        }
+        // Runs that count their files go on past a damaged one (its reason is its line),
+        // but not past a stop.
+        if (GoesOnPastBadFiles(settings_) && !platform::StopRequested()) {
+          WriteA(flac_->failure().TextA());
+          return FileResult();
         }
         FileResult result = Ended(FileEnd::kFatal);
         result.fatalMessage = flac_->failure();
@@ -113,11 +147,34 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
   // The leading CR, spaces and CR wipe the last percentage from the line.
   String duration = DurationTextA(TicksSince(start));
   WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
+  // A folder target's MP3 records its source (and a FLAC source without a front cover gets
+  // the folder picture); one whose source can no longer be read as its kind goes without.
+  TagAdditions additions;
+  if (!targetFolder_.IsEmpty()) {
+    MakeLibraryAdditions(source_, relativePath_, flac_ ? wavPath_ : String(), engine_.settings,
+                         settings_.tags.version, additions);
+  }
   // A tag copy that could not write the MP3 whole fails the file: the temporary file goes
-  // and an existing target stays as it was.
-  if (flac_ && !flac_->CopyTags(output.path(), settings_.tags)) {
+  // and an existing target stays as it was. Runs that count their files fail any tag copy
+  // that failed, so that a later run retries it.
+  if (flac_ || !additions.firstFrameText.empty()) {
+    const TagCopy copied = flac_ ? flac_->CopyTags(output.path(), settings_.tags, additions)
+                                 : CopyAdditions(output.path(), settings_.tags, additions);
+    if (copied == TagCopy::kTargetDamaged ||
+        (copied == TagCopy::kFailed && GoesOnPastBadFiles(settings_))) {
+      output.Discard();
+      if (flac_) flac_->RemoveIntermediateFile();
+      return FileResult();
+    }
+  }
+  // A source written while it was read may have given a mix of old and new audio. (One that
+  // is gone was read whole: its open file kept its contents.)
+  platform::FileStatus after;
+  if (measured && platform::StatusOfPath(PathUtf8(source_).TextA(), &after) &&
+      (after.size != before.size || after.modifiedNanos != before.modifiedNanos)) {
+    WriteA("The source changed while it was read; its MP3 was not written.\r\n");
     output.Discard();
-    flac_->RemoveIntermediateFile();
+    if (flac_) flac_->RemoveIntermediateFile();
     return FileResult();
   }
   if (!output.Commit()) return EncodeFailed(EncodeError::kWriteTarget);

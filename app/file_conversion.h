@@ -14,6 +14,15 @@
 
 class EncoderEngine;
 
+struct PlannedFile;
+
+// Whether the run is a library run: a folder target, a list of sources or a share of them.
+// Library runs write nothing into the source tree.
+bool IsLibraryRun(const BatchSettings& settings, bool folderTarget);
+// Whether a file that cannot be converted (a damaged FLAC, a failed tag copy) is a failed file
+// of the run, which goes on, rather than the end of the process or a file counted converted.
+bool GoesOnPastBadFiles(const BatchSettings& settings);
+
 // How converting one file ended.
 enum class FileEnd {
   kDone,     // converted, or failed in a way the batch goes on from
@@ -33,9 +42,9 @@ String TargetPathOf(const String& sourcePath, const String& target);
 
 class FileConversion {
  public:
-  // source is the file to convert, target the batch's target argument (may be empty), which
-  // is completed for this source here, once.
-  FileConversion(EncoderEngine& engine, const String& source, const String& target,
+  // file is the planned source with its target; targetFolder the folder target's folder
+  // (empty for other targets), whose MP3s record their sources.
+  FileConversion(EncoderEngine& engine, const PlannedFile& file, const String& targetFolder,
                  const BatchSettings& settings);
 
   // Converts the file, writing its lines to the console and its progress to progress. Ends
@@ -56,8 +65,10 @@ class FileConversion {
 
   EncoderEngine& engine_;
   const BatchSettings& settings_;
-  String source_;
-  String targetPath_;
+  const String& source_;
+  const String& targetPath_;
+  const String& relativePath_;  // the source's path below the folder it was found from
+  const String& targetFolder_;
   String wavPath_;               // the WAV file encoded: the source, or the intermediate file
   std::optional<FlacStep> flac_;  // a FLAC source's part
   FileOutcome outcome_ = FileOutcome::kFailed;

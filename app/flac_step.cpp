@@ -50,7 +50,7 @@ bool FlacDecodeProgress::Report(int64_t sample, int64_t total) {
 }
 
 FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgress& progress,
-                                     bool hidden) {
+                                     bool hidden, bool keepIntermediate) {
   uint32_t start = platform::TickCount();
   WriteListW(u"Decoding FLAC ", flacPath_.TextW(), u"\r\n", nullptr);
 
@@ -80,6 +80,8 @@ FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgres
     wavPath = HiddenPartialName(targetPath, 1, u".wav");
     converter.markIntermediate = true;
   }
+  // One removed after the encode never needs to reach the disk.
+  converter.flushToDisk = keepIntermediate;
   // The samples are counted twice: decoded here, then encoded.
   progress.BeginPass(0, 1, 2);
   bool decoded = converter.decode(flacPath_, wavPath, targetPath, &decodeProgress);
@@ -109,10 +111,11 @@ void FlacStep::RemoveIntermediateFile() const {
   ReleaseMark();
 }
 
-bool FlacStep::CopyTags(const String& mp3Path, const TagOptions& options) const {
-  TagCopy copied = ::CopyTags(flacPath_, mp3Path, options);
+TagCopy FlacStep::CopyTags(const String& mp3Path, const TagOptions& options,
+                           const TagAdditions& additions) const {
+  TagCopy copied = ::CopyTags(flacPath_, mp3Path, options, additions);
   if (copied != TagCopy::kCopied) WriteA("Failed to copy meta tags.\r\n");
-  return copied != TagCopy::kTargetDamaged;
+  return copied;
 }
 
 void FlacStep::ReportSize(int64_t wavSize, bool keepIntermediate) const {

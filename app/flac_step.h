@@ -53,7 +53,9 @@ class FlacStep {
   // marked as being written, so that no other run takes it for a source and a later run
   // removes it when a killed one left it. A failed decode leaves no intermediate file;
   // failure() is then "Failed to decode FLAC." and the converter's messages.
-  Decode DecodeFor(const String& targetPath, ConversionProgress& progress, bool hidden = false);
+  // The intermediate file is flushed to the disk only when it is kept (keepIntermediate).
+  Decode DecodeFor(const String& targetPath, ConversionProgress& progress, bool hidden = false,
+                   bool keepIntermediate = false);
 
   const String& wavPath() const { return wavPath_; }
   const String& failure() const { return failure_; }
@@ -61,9 +63,10 @@ class FlacStep {
   // After a failed encode: removes the intermediate file, whatever /kif says.
   void RemoveIntermediateFile() const;
   // After a successful encode: the FLAC file's tags and pictures into the MP3 file mp3Path, in
-  // an ID3v2 tag as options say; a failure is reported with "Failed to copy meta tags.".
-  // False when a write to the MP3 file failed, which then must not take the target's place.
-  bool CopyTags(const String& mp3Path, const TagOptions& options) const;
+  // an ID3v2 tag as options say, with additions; a failure is reported with "Failed to copy
+  // meta tags.". After kTargetDamaged the MP3 file must not take the target's place.
+  TagCopy CopyTags(const String& mp3Path, const TagOptions& options,
+                   const TagAdditions& additions = {}) const;
   // The FLAC size line against the intermediate file's size wavSize, then the removal of the
   // intermediate file unless keepIntermediate (/kif).
   void ReportSize(int64_t wavSize, bool keepIntermediate) const;

@@ -35,37 +35,24 @@ struct FileState {
 // The files' states and what the workers and the printing share, under one lock.
 class Batch {
  public:
-  Batch(int32_t count, const std::function<String(int32_t)>& targetOf,
-        const std::function<int64_t(int32_t)>& sizeOf)
-      : weights_(count) {
+  // The plan names each file's target once, and no two the same: files never wait for each
+  // other.
+  explicit Batch(const BatchPlan& plan) : weights_(plan.files.size()) {
+    const int32_t count = static_cast<int32_t>(plan.files.size());
     // A deque keeps each file's state in place while it grows.
     for (int32_t i = 0; i < count; ++i) files_.emplace_back(i);
     for (int32_t i = 0; i < count; ++i) {
-      // An empty or unmeasurable file still counts for a little.
-      int64_t size = sizeOf(i);
+      // An empty or unmeasurable file still counts for a little; one passed over for nothing.
+      const PlannedFile& file = plan.files[static_cast<size_t>(i)];
+      const int64_t size = file.action == PlannedAction::kConvert ? file.size : 0;
       weights_[i] = static_cast<double>(size > 0 ? size : 1);
       totalWeight_ += weights_[i];
     }
-    // A file waits for the nearest earlier file with the same target, which waits in turn.
-    std::unordered_map<std::u16string, int32_t> lastWith;
-    sameTargetBefore_.assign(count, -1);
-    for (int32_t i = 0; i < count; ++i) {
-      String target = targetOf(i);
-      std::u16string key(target.TextW(), target.CountW());
-      auto [place, added] = lastWith.try_emplace(key, i);
-      if (!added) {
-        sameTargetBefore_[i] = place->second;
-        place->second = i;
-      }
-    }
   }
 
-  // Waits until the file may start: the earlier file with its target has finished. False when
-  // the batch stopped it meanwhile: it never starts, so it prints nothing.
+  // False when the batch stopped the file before it started: it prints nothing.
   bool Start(int32_t index) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    const int32_t before = sameTargetBefore_[index];
-    if (before >= 0) changed_.wait(lock, [&] { return files_[before].finished; });
+    std::lock_guard<std::mutex> lock(mutex_);
     if (index >= firstStopped.load()) return false;
     files_[index].started = true;
     return true;
@@ -113,7 +100,6 @@ class Batch {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<FileState> files_;
-  std::vector<int32_t> sameTargetBefore_;
   std::vector<double> weights_;  // each file's share of the batch's work
   double totalWeight_ = 0;
   int64_t lastPercent_ = 0;
@@ -131,15 +117,19 @@ void Convert(Batch& batch, int32_t index,
   batch.Finish(index, std::move(result));
 }
 
-// Prints the block of a finished file, whose earlier files have all printed, and notes a
-// stopped file in exitCode. False for a file that ends the process.
-bool PrintFinished(FileState& file, int32_t index, int& exitCode) {
+// Prints the block of a finished file, whose earlier files have all printed, after an empty
+// line when a block came before it, and notes a stopped file in exitCode. False for a file
+// that ends the process.
+bool PrintFinished(FileState& file, bool& printedBefore, int& exitCode) {
   if (!file.started) return true;
-  // Spaces wipe the percentage, so that it does not stay on the empty line between blocks.
-  if (percentShown) WriteA("    \r");
-  percentShown = false;
-  if (index > 0) WriteW(u"\r\n");
-  file.lines.Replay();
+  if (!file.lines.IsEmpty()) {
+    // Spaces wipe the percentage, so that it does not stay on the empty line between blocks.
+    if (percentShown) WriteA("    \r");
+    percentShown = false;
+    if (printedBefore) WriteW(u"\r\n");
+    printedBefore = true;
+    file.lines.Replay();
+  }
   if (file.result.end == FileEnd::kStopped) exitCode = -2;
   return file.result.end != FileEnd::kFatal;
 }
@@ -177,13 +167,13 @@ double FileProgress::Fraction() const {
   return done >= known ? 1 : static_cast<double>(done) / static_cast<double>(known);
 }
 
-int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(int32_t)>& targetOf,
-                       const std::function<int64_t(int32_t)>& sizeOf,
+int RunFilesInParallel(const BatchPlan& plan, int32_t jobs,
                        const std::function<FileResult(int32_t, ConversionProgress&)>& convert,
-                       String& fatalMessage) {
+                       bool& printedBefore, String& fatalMessage) {
   firstStopped.store(INT32_MAX);
   percentShown = false;
-  Batch batch(count, targetOf, sizeOf);
+  Batch batch(plan);
+  const int32_t count = static_cast<int32_t>(plan.files.size());
   int exitCode = 0;
   int32_t fatalFile = -1;
   ProgressThrottle throttle;
@@ -195,7 +185,7 @@ int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(i
   files.take = [](int64_t i) { return i < firstStopped.load(); };
   files.work = [&](int64_t i) { Convert(batch, static_cast<int32_t>(i), convert); };
   files.emit = [&](int64_t i) {
-    if (PrintFinished(batch.File(static_cast<int32_t>(i)), static_cast<int32_t>(i), exitCode))
+    if (PrintFinished(batch.File(static_cast<int32_t>(i)), printedBefore, exitCode))
       return true;
     fatalFile = static_cast<int32_t>(i);
     return false;

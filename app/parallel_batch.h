@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/batch_plan.h"
 #include "app/conversion_progress.h"
 #include "app/file_conversion.h"
 #include "core/string.h"
@@ -44,15 +45,15 @@ class FileProgress : public ConversionProgress {
   std::atomic<bool> finished_{false};
 };
 
-// Converts files 0 to count - 1 on `jobs` threads with convert, which writes its lines to the
-// console as a single run would and reports its progress to the file's FileProgress. targetOf
-// gives the file's target path: a file waits for every earlier file with the same target to
-// finish before it starts. sizeOf gives the file's size, its share of the batch's percentage,
-// which therefore counts the whole batch from the start and never goes back. Returns the exit
-// code (0, or -2 after a stop request). A file ending kFatal stops the files after it; once the
-// files before it have finished and printed and the others have stopped, its message is put in
+// Works the files of plan on `jobs` threads with convert, which writes its lines to the
+// console as a single run would and reports its progress to the file's FileProgress. A file's
+// planned size (of a file to convert) is its share of the batch's percentage, which therefore
+// counts the whole batch from the start and never goes back. Each file's lines are printed
+// whole, after an empty line when a block was printed before (printedBefore, which this
+// updates); a file that prints nothing adds no empty line. Returns the exit code (0, or -2
+// after a stop request). A file ending kFatal stops the files after it; once the files before
+// it have finished and printed and the others have stopped, its message is put in
 // fatalMessage for the caller to end the process with (the exit code is then of no use).
-int RunFilesInParallel(int32_t count, int32_t jobs, const std::function<String(int32_t)>& targetOf,
-                       const std::function<int64_t(int32_t)>& sizeOf,
+int RunFilesInParallel(const BatchPlan& plan, int32_t jobs,
                        const std::function<FileResult(int32_t, ConversionProgress&)>& convert,
-                       String& fatalMessage);
+                       bool& printedBefore, String& fatalMessage);

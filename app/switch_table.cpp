@@ -149,6 +149,17 @@ const SwitchRow kSwitchTable[] = {
      [](CommandOptions& o, const SwitchValue&) { o.batch.summary = true; },
      "After the last file, show the numbers of files converted, passed over and failed, and "
      "each failed file; the exit code is 3 when any failed."},
+    {u"sync", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) { o.batch.sync = true; },
+     "Keep the folder <target> a mirror of the sources: convert what is new or changed, "
+     "rewrite only the tag where only tags changed, move the MP3 of a renamed source, and "
+     "remove the MP3s (recorded by an earlier run) of sources that are gone."},
+    {u"dry", Match::kWholeName, Kind::kNone,
+     [](CommandOptions& o, const SwitchValue&) {
+       o.batch.sync = true;
+       o.batch.dry = true;
+     },
+     "With /sync: print what it would do, one line each, and change nothing."},
     {u"list", Match::kWholeName, Kind::kNone,
      [](CommandOptions& o, const SwitchValue&) { o.batch.listSources = true; },
      "<source> is a file that lists the sources, one path per line or separated by NUL "

@@ -63,3 +63,13 @@ korven_under_test() {
     echo "$root/build/release/bin/korven"
   fi
 }
+
+# first_run COUNT: times run_a once, the first conversion of a generated library into $dst,
+# and checks that it wrote COUNT MP3 files.
+first_run() {
+  local wall cpu mp3s
+  read -r wall cpu < <(timed bash -c "$(declare -f run_a); run_a")
+  mp3s=$(find "$dst" -name '*.mp3' | wc -l)
+  echo "first run, all converted: $wall ms wall, $cpu ms cpu ($mp3s MP3 files)"
+  [ "$mp3s" -eq "$1" ] || { echo "expected $1 MP3 files" >&2; exit 1; }
+}

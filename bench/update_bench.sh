@@ -4,7 +4,9 @@
 # 32 kHz) in folders of 10 (artist/album/track), converts them all once into a mirrored folder
 # target (`korven /j /update "SRC/*.wav /s" DST/`, timed once), then times the same command
 # again, when every MP3 is up to date, against `find SRC -name '*.wav'` listing the same tree,
-# alternated. Target: the re-run takes at most twice find's wall time.
+# alternated. Target: the re-run takes at most twice find's wall time. Then the same re-run
+# from a list (`find . -name '*.wav' -print0 | korven /list /update - DST/`, the cluster
+# recipe's path) against the re-run by wildcard. Target: at most the wildcard's time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 reps=${1:-5}
@@ -32,12 +34,14 @@ echo "== $count sources of $(stat -c %s "$work/one.wav") bytes in $((count / 10)
 run_a() { "$korven" /nologo /j /update "$src/*.wav /s" "$dst/"; }
 run_b() { find "$src" -name '*.wav'; }
 
-read -r wall cpu < <(timed bash -c "$(declare -f run_a); run_a")
-mp3s=$(find "$dst" -name '*.mp3' | wc -l)
-echo "first run, all converted: $wall ms wall, $cpu ms cpu ($mp3s MP3 files)"
-[ "$mp3s" -eq "$count" ] || { echo "expected $count MP3 files" >&2; exit 1; }
+first_run "$count"
 passed=$("$korven" /nologo /update "$src/*.wav /s" "$dst/" | grep -c '^Passed over' || true)
 echo "re-run passes over $passed of $count sources"
 
 echo "== re-run with /update against find"
 compare "$reps" 2 "korven /update" "find"
+
+echo "== re-run from a /list against the same by wildcard"
+run_a() { cd "$src" && find . -name '*.wav' -print0 | "$korven" /nologo /j /list /update - "$dst/"; }
+run_b() { cd "$src" && "$korven" /nologo /j /update "*.wav /s" "$dst/"; }
+compare "$reps" 1 "korven /list" "korven wildcard"

@@ -33,6 +33,9 @@ class TemporaryTarget {
   bool Create(const String& target, DiskFile& file);
   // The temporary file's path, which the steps after the encode write to; empty when none.
   const String& path() const { return temporary_; }
+  // The existing target, open for reading and writing and held until the commit; not open
+  // when there was none.
+  DiskFile& existingTarget() { return held_; }
   // Flushes the finished temporary file to the disk and renames it over the target, then
   // flushes the folder. False (the temporary file removed, an existing target unchanged) when
   // the flush or the rename fails.

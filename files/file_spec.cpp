@@ -6,6 +6,7 @@
 
 #include "files/file_finder.h"
 #include "files/file_ops.h"
+#include "files/partial_name.h"
 #include "files/path.h"
 #include "platform/file.h"
 #include "platform/stop_request.h"
@@ -183,9 +184,13 @@ void Expansion::ScanFolder(const String& folder, const String& name, bool subfol
   finder.setWithFolders(subfolders);
   FileNameList children;
   FileInfoW entry;
+  // A wildcard never finds the hidden files that runs write beside their MP3s (the partial MP3,
+  // a FLAC source's intermediate file): they are no one's sources.
+  const bool wildcard = HasWildcard(name);
   for (bool found = finder.findFirst(JoinPathW(folder, name), entry);
        found && !platform::StopRequested(); found = finder.findNext(entry)) {
     if (!entry.isFolder()) {
+      if (wildcard && IsPartialOutputName(entry.name)) continue;
       String path = JoinPathW(folder, entry.name);
       if (found_) found_(path, searchFolder_);
       results.AddNew()->MoveFrom(path);

@@ -3,10 +3,13 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/digest.h"
 #include "files/file_ops.h"
+#include "files/partial_name.h"
 #include "files/path.h"
 #include "files/path_text.h"
 #include "platform/file.h"
+#include "platform/file_status.h"
 
 namespace {
 
@@ -56,12 +59,9 @@ bool ReadListBytes(const String& path, std::string& bytes) {
 int32_t ShareOf(const String& relativePath, int32_t shares) {
   if (shares <= 1) return 0;
   String bytes = PathUtf8(relativePath);
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (int32_t i = 0; i < bytes.length; ++i) {
-    hash ^= static_cast<uint8_t>(bytes.data[i]);
-    hash *= 0x100000001b3ull;
-  }
-  return static_cast<int32_t>(hash % static_cast<uint64_t>(shares));
+  Digest64 hash;
+  hash.Add(bytes.data, static_cast<size_t>(bytes.length));
+  return static_cast<int32_t>(hash.value() % static_cast<uint64_t>(shares));
 }
 
 String RelativeSourcePath(const String& source, const String& folder) {
@@ -90,10 +90,14 @@ void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceSh
     ++entry;
     if (length == 0) continue;
     String path = ResolveEntry(PathFromUtf8(text, static_cast<int32_t>(length)), baseFolder);
-    if (!InShare(path, baseFolder, share)) continue;
+    // The hidden files that runs write beside their MP3s are no one's sources (a list made by
+    // find while another run works may name them).
+    if (!InShare(path, baseFolder, share) || IsPartialOutputName(NameOf(path))) continue;
     String where;
     where.AppendFormatW(separator == '\n' ? u"on line %d " : u"in entry %d ", entry);
-    if (!FileExistsW(path)) {
+    // One status query per entry: a list of many sources is checked at the cost of a walk.
+    platform::FileStatus status;
+    if (!platform::StatusOfPath(PathUtf8(path).TextA(), &status)) {
       problems.AppendListW(u"The file \"", path.TextW(), u"\" ", where.TextW(),
                            u"does not exist.\r\n");
     } else if (!taken.insert(std::u16string(path.TextW(), path.CountW())).second) {

@@ -16,6 +16,7 @@
 #include "files/same_place.h"
 #include "platform/file.h"
 #include "platform/partial_output.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -137,8 +138,10 @@ bool FlacToWav::createIn(DiskFile& file, const String& wanted, String& target,
     }
     if (code == FileError::kSuccess && markIntermediate) {
       mark_ = platform::MarkBeingWritten(PathUtf8(name).TextA(), file.handle());
-      // Taken for abandoned by another run in the moment before the mark: the next name.
-      if (mark_ == platform::kNoFile) {
+      // Taken for abandoned by another run in the moment before the mark: the next name. A
+      // mark the system cannot give leaves the file unmarked, as the partial MP3 is then.
+      if (mark_ == platform::kNoFile && platform::ClassifyError(platform::LastSystemError()) ==
+                                            platform::ErrorKind::kFileNotFound) {
         file.close();
         code = FileError::kExists;
         continue;
@@ -323,7 +326,7 @@ bool FlacToWav::finishFile(DiskFile& file) {
       }
     }
   }
-  if (!file.flush() && ok) ok = false;
+  if (flushToDisk && !file.flush() && ok) ok = false;
   return ok;
 }
 

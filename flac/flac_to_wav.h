@@ -85,6 +85,9 @@ class FlacToWav {
   // killed run left: it is removed and its name used. For intermediate files that other runs
   // may come across.
   bool markIntermediate = false;
+  // Whether the finished intermediate file is flushed to the disk: only worth it for one that
+  // is kept (/kif); one removed after the encode never needs to reach the disk.
+  bool flushToDisk = true;
 
   // Hands over the intermediate file's registration among the files a forced end of the
   // process deletes: after a successful decode the file stays registered until the caller

@@ -323,7 +323,28 @@ void KeepFieldsFor23(TagLib::ID3v2::Tag& tag) {
   }
 }
 
-TagCopy WriteTags(const String& target, const SourceTags& tags, const TagOptions& options) {
+// The additions' first frame, before any other frame of the tag.
+void AddFirstFrame(TagLib::ID3v2::Tag& tag, const TagAdditions& additions) {
+  if (additions.firstFrameDescription.empty()) return;
+  auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(
+      TagLib::String(additions.firstFrameDescription, TagLib::String::UTF8),
+      TagLib::StringList(TagLib::String(additions.firstFrameText, TagLib::String::UTF8)));
+  tag.addFrame(frame);
+}
+
+// The additions' front cover, when the source has none.
+void AddCover(TagLib::ID3v2::Tag& tag, const SourceTags& tags, const TagAdditions& additions) {
+  if (additions.coverData.empty()) return;
+  for (const Picture& picture : tags.pictures)
+    if (picture.type == TagLib::ID3v2::AttachedPictureFrame::FrontCover) return;
+  AddPictures(tag, {{TagLib::String(additions.coverMimeType, TagLib::String::UTF8),
+                     TagLib::ID3v2::AttachedPictureFrame::FrontCover, TagLib::String(),
+                     TagLib::ByteVector(additions.coverData.data(),
+                                        static_cast<unsigned int>(additions.coverData.size()))}});
+}
+
+TagCopy WriteTags(const String& target, const SourceTags* source, const TagOptions& options,
+                  const TagAdditions& additions) {
   DiskFile file;
   if (file.openW(target.TextW(), DiskFile::OpenExisting) != FileError::kSuccess)
     return TagCopy::kFailed;
@@ -332,7 +353,17 @@ TagCopy WriteTags(const String& target, const SourceTags& tags, const TagOptions
   {
     TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Accurate);
     if (ref.isNull()) return TagCopy::kFailed;
-    if (TagLib::Tag* tag = ref.tag()) {
+    auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(ref.file());
+    if (mpeg != nullptr) AddFirstFrame(*mpeg->ID3v2Tag(/*create=*/true), additions);
+    if (source == nullptr) {
+      if (mpeg == nullptr) return TagCopy::kFailed;
+      AddCover(*mpeg->ID3v2Tag(), SourceTags(), additions);
+      saved = mpeg->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers,
+                         options.version == Id3v2Version::k4 ? TagLib::ID3v2::v4
+                                                             : TagLib::ID3v2::v3,
+                         TagLib::File::DoNotDuplicate);
+    } else if (TagLib::Tag* tag = ref.tag()) {
+      const SourceTags& tags = *source;
       // Every field is set, empty or 0 included, so that the target's fields equal the
       // source's.
       const BasicTags& basic = tags.basic;
@@ -343,20 +374,20 @@ TagCopy WriteTags(const String& target, const SourceTags& tags, const TagOptions
       tag->setTitle(basic.title);
       tag->setTrack(basic.track);
       tag->setYear(basic.year);
-    }
-    auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(ref.file());
-    if (mpeg == nullptr) {
-      saved = ref.save();
-    } else {
-      TagLib::ID3v2::Tag* id3v2 = mpeg->ID3v2Tag(/*create=*/true);
-      AddFurtherFields(*id3v2, FurtherFields(tags));
-      AddPictures(*id3v2, tags.pictures);
-      if (options.version == Id3v2Version::k4) {
+      if (mpeg == nullptr) {
         saved = ref.save();
       } else {
-        KeepFieldsFor23(*id3v2);
-        saved = mpeg->save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers,
-                           TagLib::ID3v2::v3, TagLib::File::Duplicate);
+        TagLib::ID3v2::Tag* id3v2 = mpeg->ID3v2Tag(/*create=*/true);
+        AddFurtherFields(*id3v2, FurtherFields(tags));
+        AddPictures(*id3v2, tags.pictures);
+        AddCover(*id3v2, tags, additions);
+        if (options.version == Id3v2Version::k4) {
+          saved = ref.save();
+        } else {
+          KeepFieldsFor23(*id3v2);
+          saved = mpeg->save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers,
+                             TagLib::ID3v2::v3, TagLib::File::Duplicate);
+        }
       }
     }
   }
@@ -366,15 +397,16 @@ TagCopy WriteTags(const String& target, const SourceTags& tags, const TagOptions
 
 }  // namespace
 
-TagCopy CopyTags(const String& source, const String& target, const TagOptions& options) {
+TagCopy CopyTags(const String& source, const String& target, const TagOptions& options,
+                 const TagAdditions& additions) {
   bool wrote = false;
   try {
     SilenceTagLib();
     SourceTags tags;
     // Only one file is open at a time: the source's is released before the target's opens.
-    if (!ReadTags(source, tags)) return TagCopy::kFailed;
+    if (!source.IsEmpty() && !ReadTags(source, tags)) return TagCopy::kFailed;
     wrote = true;
-    return WriteTags(target, tags, options);
+    return WriteTags(target, source.IsEmpty() ? nullptr : &tags, options, additions);
   } catch (...) {
     // Thrown while the target was open: it may be written in part.
     return wrote ? TagCopy::kTargetDamaged : TagCopy::kFailed;

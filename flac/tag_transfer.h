@@ -2,6 +2,8 @@
 // from it, through TagLib.
 #pragma once
 
+#include <string>
+
 #include "core/string.h"
 
 // The version of the ID3v2 tag written into the MP3 file.
@@ -13,6 +15,17 @@ enum class Id3v2Version {
 // What the tag transfer is told, by the command line's switches.
 struct TagOptions {
   Id3v2Version version = Id3v2Version::k4;  // /id3v23: ID3v2.3
+};
+
+// What a library run adds to the tag of each MP3 it writes.
+struct TagAdditions {
+  // A user text frame written first in the ID3v2 tag (the source record); empty: none.
+  std::string firstFrameDescription;
+  std::string firstFrameText;
+  // A front cover for a source without a front cover picture of its own: its MIME type and
+  // bytes, written unchanged as an attached picture of type 3; empty: none.
+  std::string coverMimeType;
+  std::string coverData;
 };
 
 // How a tag copy ended.
@@ -35,7 +48,10 @@ enum class TagCopy {
 // type and description. With options.version Id3v2Version::k3 the tag is written as ID3v2.3;
 // fields that version has no frame for become user text frames named by their property.
 //
+// additions go into the ID3v2 tag as TagAdditions says. An empty source has no tags: target
+// then gets an ID3v2 tag of the additions alone (and no ID3v1 tag).
+//
 // Every write to the target is checked. kCopied when both files were opened by TagLib and the
 // target was saved whole. Never throws and never ends the program.
 TagCopy CopyTags(const String& source, const String& target,
-                 const TagOptions& options = TagOptions());
+                 const TagOptions& options = TagOptions(), const TagAdditions& additions = {});

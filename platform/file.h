@@ -108,6 +108,18 @@ bool GetWriteTime(const char* path, int64_t* nanoseconds);
 // Creates one folder, readable and writable as the process's file mode mask allows; false when
 // it cannot be made, also when something of that name exists (kFileExists).
 bool CreateFolder(const char* path);
+// Opens the file path for reading only, sharing everything, without the sharing lock of
+// OpenFileHandle: for readers of many small files that must not keep writers out (a folder's
+// regular file or a folder fails only when it cannot be read). kNoFile on failure.
+FileHandle OpenToRead(const char* path);
+// Removes the folder path when it is empty; false otherwise (or when it cannot be removed).
+bool RemoveEmptyFolder(const char* path);
+// Whether path itself (not what it leads to) is a symbolic link (on Windows, any reparse
+// point: a link or a junction).
+bool IsSymbolicLink(const char* path);
+// The identifier of the running process.
+int64_t CurrentProcessId();
+
 // The system's short form of path, for a library that opens files by an 8-bit name in its own
 // way: on Windows the 8.3 names where the volume keeps them, in the \\?\ form when the path is
 // too long for the classic limit; elsewhere the path itself.

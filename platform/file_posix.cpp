@@ -207,6 +207,28 @@ bool RemoveIfAbandoned(const char* path) {
   return removed;
 }
 
+FileHandle OpenToRead(const char* path) {
+  int fd;
+  do {
+    // Not blocking, so that a pipe without a writer cannot hold up the open.
+    fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? kNoFile : fd;
+}
+
+bool RemoveEmptyFolder(const char* path) {
+  return rmdir(path) == 0;
+}
+
+bool IsSymbolicLink(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+int64_t CurrentProcessId() {
+  return static_cast<int64_t>(getpid());
+}
+
 bool DeletePath(const char* path) {
   return unlink(path) == 0;
 }

@@ -212,6 +212,26 @@ bool RemoveIfAbandoned(const char* path) {
   return removed;
 }
 
+FileHandle OpenToRead(const char* path) {
+  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(file);
+}
+
+bool RemoveEmptyFolder(const char* path) {
+  return RemoveDirectoryW(WidePath(path).c_str()) != 0;
+}
+
+bool IsSymbolicLink(const char* path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+int64_t CurrentProcessId() {
+  return static_cast<int64_t>(GetCurrentProcessId());
+}
+
 bool DeletePath(const char* path) {
   return DeleteFileW(WidePath(path).c_str()) != 0;
 }

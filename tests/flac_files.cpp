@@ -280,6 +280,10 @@ Id3v2Contents ReadId3v2(const std::string& path) {
   if (tag == nullptr) return contents;
   contents.version = static_cast<int>(tag->header()->majorVersion());
   for (const auto& [key, values] : tag->properties()) {
+    if (key == "KORVEN SOURCE") {
+      if (!values.isEmpty()) contents.record = values.front().to8Bit(true);
+      continue;
+    }
     std::vector<std::string>& field = contents.fields[key.to8Bit(true)];
     for (const TagLib::String& value : values) field.push_back(value.to8Bit(true));
   }

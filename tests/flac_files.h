@@ -81,6 +81,9 @@ struct Id3v2Contents {
   std::map<std::string, std::vector<std::string>> fields = {};  // TagLib's property map
   std::vector<Id3v2Picture> pictures = {};
   std::vector<std::string> frameIds = {};  // in the tag's order
+  // The value of the source record's user text frame ("KORVEN source"), which fields leave
+  // out; empty when there is none.
+  std::string record = {};
 };
 Id3v2Contents ReadId3v2(const std::string& path);
 // The attached pictures that FLAC picture blocks should become.
