@@ -123,6 +123,14 @@ bool FlacToWav::createIn(DiskFile& file, const String& wanted, String& target,
   for (int32_t number = 0; number <= kMaxOtherNames; ++number) {
     String name = number == 0 ? wanted : OtherName(wanted, number);
     if (IsSamePlace(name, avoid)) continue;
+    // An existing file is passed over before its name is registered, so that a forced end can
+    // never delete a file that was there (such as the user's own NAME.wav); only a marked
+    // intermediate file that no running process holds any more is removed and its name used.
+    if (FileExistsW(name) &&
+        !(markIntermediate && platform::RemoveIfAbandoned(PathUtf8(name).TextA()))) {
+      code = FileError::kExists;
+      continue;
+    }
     // Registered before it is created, so that a forced end of the process in the moment after
     // its creation deletes it too; a name that is not taken after all is let go at once.
     intermediate_ = platform::PartialOutputFile(PathUtf8(name).TextA());
@@ -132,10 +140,6 @@ bool FlacToWav::createIn(DiskFile& file, const String& wanted, String& target,
       return false;
     }
     code = file.openW(name.TextW(), kFlags);
-    if (code == FileError::kExists && markIntermediate &&
-        platform::RemoveIfAbandoned(PathUtf8(name).TextA())) {
-      code = file.openW(name.TextW(), kFlags);
-    }
     if (code == FileError::kSuccess && markIntermediate) {
       mark_ = platform::MarkBeingWritten(PathUtf8(name).TextA(), file.handle());
       // Taken for abandoned by another run in the moment before the mark: the next name. A
@@ -144,7 +148,6 @@ bool FlacToWav::createIn(DiskFile& file, const String& wanted, String& target,
                                             platform::ErrorKind::kFileNotFound) {
         file.close();
         code = FileError::kExists;
-        continue;
       }
     }
     if (code == FileError::kSuccess) {
