@@ -21,22 +21,31 @@ trap 'rm -f "$windows_log"' EXIT
   >"$windows_log" 2>&1 &
 windows_job=$!
 
-# Runs a test binary as two shards side by side, one per core, each in its own process; prints
-# both outputs once both have ended and fails when either shard fails. A command started with &
-# in a script has SIGINT and SIGQUIT ignored (and a run under nohup SIGHUP), which the korven
-# processes of the stop tests would keep; env gives every signal back its default action.
+# The test that alone takes about a fifth of the suite's time: it runs in a process of its own
+# beside the two shards, so that it does not hold up the shard it would fall into.
+slow_tests='AnalysisMends.FilesPast2GiBAreAnalysed'
+
+# Runs a test binary as two shards side by side, one per core, each in its own process, and
+# the slow tests in a third (unless the command names its own --gtest_filter); prints the
+# outputs once all have ended and fails when any fails. A command started with & in a script
+# has SIGINT and SIGQUIT ignored (and a run under nohup SIGHUP), which the korven processes of
+# the stop tests would keep; env gives every signal back its default action.
 run_shards() {
-  local logs pids=() result=0
+  local logs pids=() result=0 rest=() arg
+  rest=(--gtest_filter="-$slow_tests")
+  for arg in "$@"; do [[ "$arg" != --gtest_filter=* ]] || rest=(); done
   logs=$(mktemp -d)
   for shard in 0 1; do
     GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard env --default-signal "$@" \
-      >"$logs/$shard" 2>&1 &
+      "${rest[@]}" >"$logs/$shard" 2>&1 &
     pids+=($!)
   done
-  for shard in 0 1; do
-    wait "${pids[$shard]}" || result=1
-    cat "$logs/$shard"
-  done
+  if [ ${#rest[@]} -gt 0 ]; then
+    env --default-signal "$@" --gtest_filter="$slow_tests" >"$logs/slow" 2>&1 &
+    pids+=($!)
+  fi
+  for pid in "${pids[@]}"; do wait "$pid" || result=1; done
+  cat "$logs"/*
   rm -rf "$logs"
   return $result
 }

@@ -2,8 +2,7 @@
 // sections, the Xing and LAME sections and the problems.
 #include "analysis/genre_names.h"
 #include "analysis/mp3_analysis.h"
-#include "analysis/report_text.h"
-#include "analysis/write_format.h"
+#include "analysis/report_output.h"
 #include "core/size_text.h"
 
 namespace {

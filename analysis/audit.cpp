@@ -116,11 +116,6 @@ std::vector<AuditProblem> IntegrityProblems(const Mp3Analysis& analysis) {
 
 std::string CheckLine(const std::string& path, const Mp3Analysis& analysis) {
   // Each kind of problem line once, with how often it occurred and where first.
-  static const char* const kWhat[] = {
-      "missing frames",       "sample rate changes",  "MPEG version changes",
-      "MPEG layer changes",   "corrupt Lyrics3v1 tag", "corrupt Lyrics3v2 tag",
-      "tags outside the file",
-  };
   std::string parts;
   const auto add = [&parts](const std::string& part) {
     parts += parts.empty() ? "" : "; ";
@@ -136,7 +131,7 @@ std::string CheckLine(const std::string& path, const Mp3Analysis& analysis) {
         break;
       }
     }
-    std::string part = Printf("%" PRId64 " %s", count, kWhat[kind]);
+    std::string part = Printf("%" PRId64 " %s", count, ProblemKindCountText(static_cast<ProblemKind>(kind)));
     if (first >= 0) part += Printf(" (first at %" PRId64 ")", first);
     add(part);
   }

@@ -7,7 +7,7 @@
 #include "analysis/byte_fields.h"
 #include "analysis/genre_names.h"
 #include "analysis/mp3_analysis.h"
-#include "analysis/report_text.h"
+#include "analysis/report_output.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <iterator>
 
 #include "analysis/byte_fields.h"
 #include "analysis/file_window.h"
-#include "analysis/write_format.h"
+#include "analysis/report_output.h"
 #include "core/size_text.h"
 #include "files/file_error.h"
 #include "files/file_ops.h"
@@ -31,13 +32,34 @@ bool WriteSizeLine(OutputStream& sink, int64_t size) {
 
 }  // namespace
 
+namespace {
+
+// Each problem kind's JSON name and what the --check line calls a count of it, in the order
+// of the enum.
+struct ProblemKindNames {
+  const char* name;
+  const char* countText;
+};
+constexpr ProblemKindNames kProblemKindNames[] = {
+    {"missing_frame", "missing frames"},
+    {"sample_rate_change", "sample rate changes"},
+    {"version_change", "MPEG version changes"},
+    {"layer_change", "MPEG layer changes"},
+    {"lyrics3v1_corrupt", "corrupt Lyrics3v1 tag"},
+    {"lyrics3v2_corrupt", "corrupt Lyrics3v2 tag"},
+    {"tag_outside_file", "tags outside the file"},
+};
+static_assert(std::size(kProblemKindNames) == static_cast<size_t>(ProblemKind::kCount),
+              "one name for each problem kind");
+
+}  // namespace
+
 const char* ProblemKindName(ProblemKind kind) {
-  static const char* const kNames[] = {
-      "missing_frame",     "sample_rate_change", "version_change",   "layer_change",
-      "lyrics3v1_corrupt", "lyrics3v2_corrupt",  "tag_outside_file",
-  };
-  static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(ProblemKind::kCount));
-  return kNames[static_cast<int32_t>(kind)];
+  return kProblemKindNames[static_cast<int32_t>(kind)].name;
+}
+
+const char* ProblemKindCountText(ProblemKind kind) {
+  return kProblemKindNames[static_cast<int32_t>(kind)].countText;
 }
 
 void Mp3Analysis::reset() {

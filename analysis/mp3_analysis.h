@@ -61,6 +61,8 @@ enum class ProblemKind : int32_t {
 };
 // The kind's name in the JSON output ("missing_frame", ...).
 const char* ProblemKindName(ProblemKind kind);
+// What the --check line calls a count of the kind ("missing frames", ...).
+const char* ProblemKindCountText(ProblemKind kind);
 
 // One problem line: its kind, the file offset it is about, and where its text lies in
 // Mp3Analysis::problems (UTF-16, in bytes).

@@ -4,8 +4,7 @@
 #include "analysis/byte_fields.h"
 #include "analysis/file_window.h"
 #include "analysis/mp3_analysis.h"
-#include "analysis/report_text.h"
-#include "analysis/write_format.h"
+#include "analysis/report_output.h"
 #include "core/size_text.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/target_details.h"
+#include "analysis/report_output.h"
 #include "files/memory_stream.h"
 #include "files/path_text.h"
 #include "platform/clock.h"

@@ -1,6 +1,6 @@
 #include "app/file_conversion.h"
 
-#include "analysis/target_details.h"
+#include "analysis/report_output.h"
 #include "app/console_writers.h"
 #include "app/conversion_messages.h"
 #include "app/folder_target.h"

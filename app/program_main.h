@@ -17,9 +17,6 @@ void CollectSwitches(String& rest, CommandOptions& options);
 // the process with its message.
 void ApplySettings(const CommandOptions& options, EncoderEngine& engine);
 
-// The most files encoded at once.
-constexpr int32_t kMaxJobs = 64;
-
 // The number of files to encode at once: /j alone gives one per processor the process may run
 // on (at most kMaxJobs); a count outside 1 to
 // kMaxJobs ends the process with its message.

@@ -41,5 +41,8 @@ int64_t RunOrdered(int32_t jobs, const OrderedWork& items);
 void RunOrdered(int64_t count, int32_t jobs, const std::function<void(int64_t)>& work,
                 const std::function<void(int64_t)>& emit);
 
+// The most threads a run may have: /jN and korven-analyze's -jN take at most this many.
+constexpr int32_t kMaxJobs = 64;
+
 // The number of threads of a run on every processor the process may use, from 1 to max.
 int32_t WorkersForEveryProcessor(int32_t max);

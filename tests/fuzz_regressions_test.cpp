@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "fuzz/json_record_input.h"
 #include "fuzz/parser_inputs.h"
 #include "tests/analysis_test_support.h"
 #include "tests/system_helpers.h"
@@ -57,6 +58,7 @@ TEST(FuzzRegressions, ParserInputsAreHandledCleanly) {
              std::string(reinterpret_cast<const char*>(data), size), &scanned);
          return scanned && report.find("              Duration: ") != std::string::npos;
        }},
+      {"json_record", parser_inputs::JsonRecordHolds},
       {"wave_source", parser_inputs::WaveSourceHolds},
       {"flac_to_wav",
        [&](const uint8_t* data, size_t size) {

@@ -81,6 +81,15 @@ TEST(FuzzSeeds, WritesTheAnalysisCorpus) {
                              Lyrics3v2Tag("LYR00002la") + Id3v1Tag({.title = "Seed", .genre = 17});
   WriteSeeds(root, "analyze_file",
              {{"cbr.mp3", cbr}, {"vbr_xing_lame.mp3", vbr}, {"all_tags.mp3", tagged}});
+  // The JSON record's inputs: a path's length, the path, the file.
+  const auto withPath = [](const std::string& path, const std::string& file) {
+    return std::string(1, static_cast<char>(path.size())) + path + file;
+  };
+  const std::string latin1 = Id3v2Tag(3, 0, 20) + cbr + Id3v1Tag({.title = "Caf\xE9", .genre = 200});
+  WriteSeeds(root, "json_record",
+             {{"plain_path.bin", withPath("lib/a.mp3", cbr)},
+              {"odd_bytes_path.bin", withPath("a\xFF\x01%\"\\b.mp3", vbr)},
+              {"latin1_tags.bin", withPath("t.mp3", latin1)}});
 }
 
 }  // namespace

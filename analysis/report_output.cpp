@@ -1,7 +1,8 @@
-#include "analysis/write_format.h"
+#include "analysis/report_output.h"
 
 #include <cstdarg>
 
+#include "analysis/mp3_analysis.h"
 #include "core/string.h"
 #include "core/text_format.h"
 #include "core/text_functions.h"
@@ -21,6 +22,12 @@ int32_t CountBeforeNul(const char16_t* text, int32_t limit) {
 
 }  // namespace
 
+int32_t WriteTargetDetails(const String& path, OutputStream& sink) {
+  WriteTextW(sink, u"\r\nTARGET DETAILS\r\n");
+  Mp3Analysis analysis;
+  analysis.analyzeFile(path, sink, 0);
+  return analysis.readResult;
+}
 bool WriteFormatW(OutputStream& stream, const char16_t* format, ...) {
   va_list args;
   va_start(args, format);
@@ -49,4 +56,16 @@ bool VWriteFormatW(OutputStream& stream, const char16_t* format, va_list args) {
 bool WriteTextW(OutputStream& stream, const char16_t* text, int32_t count) {
   if (count < 0) count = TextLengthW(text);
   return stream.write(text, count * 2);
+}
+
+String StoredTextW(const void* bytes, int32_t max, bool trimBlanks) {
+  String field;
+  field.AssignBoundedA(static_cast<const char*>(bytes), max);
+  if (trimBlanks) {
+    field.TrimLeftA();
+    field.TrimRightA();
+  }
+  String text;
+  FromCodePage(field.TextA(), field.length, text, kAnsiCodePage);
+  return text;
 }

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#define JSON_NOEXCEPTION
-#include <nlohmann/json.hpp>
-
+#include "analyze/analyze_run.h"
+#include "fuzz/json_record_input.h"
 #include "tests/analysis_test_support.h"
 #include "tests/korven_process.h"
 #include "tests/system_helpers.h"
@@ -19,7 +18,51 @@ using namespace analysis_test;
 
 namespace {
 
-KorvenResult RunAnalyze(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+// The run in this process, its output and errors kept.
+class TextSink : public AnalyzeSink {
+ public:
+  void out(const std::string& bytes) override { out_ += bytes; }
+  void err(const std::string& bytes) override { err_ += bytes; }
+  std::string out_, err_;
+};
+
+TEST(AnalyzeOptions, ReadsModesJobsAndPaths) {
+  const struct {
+    std::vector<std::string> args;
+    AnalyzeCommand command;
+    AnalyzeMode mode;
+    int jobs;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {{"a.mp3", "lib"}, AnalyzeCommand::kRun, AnalyzeMode::kReport, 1, {"a.mp3", "lib"}},
+      {{"--check", "-j3", "a.mp3"}, AnalyzeCommand::kRun, AnalyzeMode::kCheck, 3, {"a.mp3"}},
+      {{"--json", "--json", "-", "--", "--check"}, AnalyzeCommand::kRun, AnalyzeMode::kJson, 1,
+       {"-", "--check"}},
+      {{"a.mp3", "--help"}, AnalyzeCommand::kHelp, AnalyzeMode::kReport, 1, {}},
+      {{"--", "--help"}, AnalyzeCommand::kRun, AnalyzeMode::kReport, 1, {"--help"}},
+      {{}, AnalyzeCommand::kUsageError, AnalyzeMode::kReport, 1, {}},
+      {{"--check"}, AnalyzeCommand::kUsageError, AnalyzeMode::kCheck, 1, {}},
+      {{"--bogus", "a.mp3"}, AnalyzeCommand::kUsageError, AnalyzeMode::kReport, 1, {}},
+      {{"--check", "--json", "a.mp3"}, AnalyzeCommand::kUsageError, AnalyzeMode::kCheck, 1, {}},
+      {{"-j0", "a.mp3"}, AnalyzeCommand::kUsageError, AnalyzeMode::kReport, 1, {}},
+      {{"-j65", "a.mp3"}, AnalyzeCommand::kUsageError, AnalyzeMode::kReport, 1, {}},
+      {{"-j2x", "a.mp3"}, AnalyzeCommand::kUsageError, AnalyzeMode::kReport, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    AnalyzeOptions options;
+    ASSERT_EQ(ParseAnalyzeOptions(c.args, options), c.command);
+    if (c.command != AnalyzeCommand::kRun) continue;
+    EXPECT_EQ(options.mode, c.mode);
+    EXPECT_EQ(options.jobs, c.jobs);
+    EXPECT_EQ(options.paths, c.paths);
+  }
+  AnalyzeOptions all;
+  ASSERT_EQ(ParseAnalyzeOptions({"-j", "a.mp3"}, all), AnalyzeCommand::kRun);
+  EXPECT_GE(all.jobs, 1);
+}
+
+KorvenResult RunProgram(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
   KorvenProcess process(args, KorvenProcess::Mode::kPipes, cwd,
                         std::string(KORVEN_BIN_DIR) + "/korven-analyze");
   process.CloseInput();
@@ -36,13 +79,13 @@ TEST(KorvenAnalyze, PrintsTheTargetReportOfEachFileInOrder) {
   const std::string both =
       heading + Report(a, nullptr, u"a.mp3") + heading + Report(b, nullptr, u"b b.mp3");
 
-  KorvenResult result = RunAnalyze({"a.mp3", "b b.mp3"}, dir.path());
+  KorvenResult result = RunProgram({"a.mp3", "b b.mp3"}, dir.path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, both);
   EXPECT_EQ(result.err, "");
 
   // A missing file is named in its report; the exit code tells that a file could not be read.
-  result = RunAnalyze({"a.mp3", "gone.mp3", "b b.mp3"}, dir.path());
+  result = RunProgram({"a.mp3", "gone.mp3", "b b.mp3"}, dir.path());
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, heading + Report(a, nullptr, u"a.mp3") + heading +
                             "                  File: gone.mp3\r\nError - file does not exist.\r\n" +
@@ -55,39 +98,21 @@ TEST(KorvenAnalyze, UnreadableFilesAndUsage) {
 #if !defined(_WIN32)
   ScopedTempDir dir;
   ASSERT_EQ(mkfifo(dir.File("fifo.mp3").c_str(), 0600), 0);
-  KorvenResult result = RunAnalyze({"fifo.mp3"}, dir.path());
+  KorvenResult result = RunProgram({"fifo.mp3"}, dir.path());
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out,
             "\r\nTARGET DETAILS\r\n                  File: fifo.mp3\r\n"
             "                  Size: 0 bytes\r\n");
   EXPECT_EQ(result.err, "korven-analyze: fifo.mp3: Not a regular file.\n");
 
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"--bogus", "a.mp3"}, {"--check", "--json", "a.mp3"}, {"-j0", "a.mp3"}, {"--check"}}) {
-    result = RunAnalyze(args, dir.path());
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind("usage: korven-analyze [--check | --json] [-jN] [--] FILE|FOLDER...\n", 0), 0u);
-  }
-  result = RunAnalyze({"--help"}, dir.path());
+  result = RunProgram({"--bogus", "a.mp3"}, dir.path());
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, kAnalyzeUsage);
+  result = RunProgram({"--help"}, dir.path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out.rfind("usage: korven-analyze ", 0), 0u);
-  EXPECT_NE(result.out.find("Exit codes: 0 "), std::string::npos);
+  EXPECT_EQ(result.out, kAnalyzeUsage);
 #endif
-}
-
-// The bytes a %XX-escaped text stands for.
-std::string Unescape(const std::string& text) {
-  std::string bytes;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      bytes += text[i];
-    }
-  }
-  return bytes;
 }
 
 // Folders walked in sorted order, --check, --json, -j2 and the exit codes of an audit.
@@ -106,7 +131,7 @@ TEST(KorvenAnalyze, AuditsFoldersWithExitCodes) {
   dir.Write("x.mp3", clean);
   const std::string count = "4 files: 3 clean, 1 with problems, 0 unreadable\n";
 
-  KorvenResult result = RunAnalyze({"--check", "lib", "x.mp3"}, dir.path());
+  KorvenResult result = RunProgram({"--check", "lib", "x.mp3"}, dir.path());
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_EQ(result.out, "lib/Sub/A.MP3: The Xing header states " +
                             std::to_string(frames.size() - 1) + " frames; " +
@@ -117,18 +142,18 @@ TEST(KorvenAnalyze, AuditsFoldersWithExitCodes) {
                             std::to_string(clean.size()) +
                             " bytes of music the LAME tag states\n" + count);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(RunAnalyze({"-j2", "--check", "lib/", "x.mp3"}, dir.path()).out, result.out);
+  EXPECT_EQ(RunProgram({"-j2", "--check", "lib/", "x.mp3"}, dir.path()).out, result.out);
 
-  result = RunAnalyze({"--check", "x.mp3", "lib/b.mp3"}, dir.path());
+  result = RunProgram({"--check", "x.mp3", "lib/b.mp3"}, dir.path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "2 files: 2 clean, 0 with problems, 0 unreadable\n");
-  result = RunAnalyze({"--check", "x.mp3", "gone.mp3", "lib/Sub"}, dir.path());
+  result = RunProgram({"--check", "x.mp3", "gone.mp3", "lib/Sub"}, dir.path());
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1),
             "gone.mp3: cannot be read: The file was not found.\n");
 
   // JSON Lines in walk order, one object per file, the odd name's bytes given back exactly.
-  result = RunAnalyze({"--json", "-j2", "lib", "x.mp3", "gone.mp3"}, dir.path());
+  result = RunProgram({"--json", "-j2", "lib", "x.mp3", "gone.mp3"}, dir.path());
   EXPECT_EQ(result.exitCode, 1);
   std::vector<std::string> paths;
   std::istringstream lines(result.out);
@@ -136,18 +161,25 @@ TEST(KorvenAnalyze, AuditsFoldersWithExitCodes) {
     const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
     ASSERT_FALSE(record.is_discarded()) << line;
     const std::string path = record.contains("path_escaped")
-                                 ? Unescape(record["path_escaped"].get<std::string>())
+                                 ? parser_inputs::UnescapedPath(record["path_escaped"].get<std::string>())
                                  : record["path"].get<std::string>();
     paths.push_back(path + " " + record["status"].get<std::string>());
   }
   EXPECT_EQ(paths, (std::vector<std::string>{"lib/b.mp3 ok", "lib/Sub/A.MP3 ok",
                                              "lib/" + odd + " ok", "x.mp3 ok", "gone.mp3 error"}));
 
+  // The run in this process gives what the program prints.
+  TextSink sink;
+  const AnalyzeOptions options{.mode = AnalyzeMode::kCheck, .jobs = 2, .paths = {dir.File("lib")}};
+  EXPECT_EQ(RunAnalyze(options, sink), kAnalyzeExitProblem);
+  EXPECT_EQ(sink.out_, RunProgram({"--check", dir.File("lib")}, dir.path()).out);
+  EXPECT_EQ(sink.err_, "");
+
   // The report, side by side or not, is the same text in the same order.
-  result = RunAnalyze({"lib"}, dir.path());
+  result = RunProgram({"lib"}, dir.path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out.find("File: lib/b.mp3"), result.out.find("File: "));
-  EXPECT_EQ(RunAnalyze({"-j2", "lib"}, dir.path()).out, result.out);
+  EXPECT_EQ(RunProgram({"-j2", "lib"}, dir.path()).out, result.out);
 }
 
 }  // namespace

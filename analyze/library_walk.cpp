@@ -1,4 +1,4 @@
-#include "analysis/library_walk.h"
+#include "analyze/library_walk.h"
 
 #include "platform/file.h"
 

@@ -1,0 +1,167 @@
+#include "analyze/analyze_run.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "analysis/audit.h"
+#include "analysis/file_window.h"
+#include "analysis/mp3_analysis.h"
+#include "analysis/report_output.h"
+#include "analyze/library_walk.h"
+#include "core/fatal.h"
+#include "core/ordered_run.h"
+#include "files/file_error.h"
+#include "files/memory_stream.h"
+#include "files/path_text.h"
+#include "platform/console.h"
+
+namespace {
+
+// The report's UTF-16 text as UTF-8 (the ANSI code page), "?" for what it cannot show.
+std::string ReportBytes(const MemoryStream& report) {
+  String bytes;
+  const String& text = report.buffer();
+  if (!ToCodePage(text.TextW(), text.CountW(), bytes, kAnsiCodePage, "?", /*noBestFit=*/false)) {
+    return {};
+  }
+  return std::string(bytes.TextA(), static_cast<size_t>(bytes.length));
+}
+
+// Runs the files of walk on options.jobs threads; print gets each file's result in walk order.
+template <class Print>
+void RunFiles(LibraryWalk& walk, const AnalyzeOptions& options, Print print) {
+  std::mutex mutex;
+  std::map<int64_t, std::string> paths;
+  std::map<int64_t, AnalysedFile> results;
+  OrderedWork items;
+  items.take = [&](int64_t index) {
+    std::string path;
+    if (!walk.next(path)) return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    paths.emplace(index, std::move(path));
+    return true;
+  };
+  items.work = [&](int64_t index) {
+    std::string path;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto taken = paths.find(index);
+      path = std::move(taken->second);
+      paths.erase(taken);
+    }
+    AnalysedFile result = AnalyseFile(path, options.mode);
+    std::lock_guard<std::mutex> lock(mutex);
+    results.emplace(index, std::move(result));
+  };
+  items.emit = [&](int64_t index) {
+    AnalysedFile result;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto done = results.find(index);
+      result = std::move(done->second);
+      results.erase(done);
+    }
+    print(result);
+    return true;
+  };
+  // A worker does not run further ahead of the printing than this, so results do not pile up
+  // behind one slow file.
+  items.lookAhead = 4 * static_cast<int64_t>(options.jobs);
+  RunOrdered(options.jobs, items);
+}
+
+// Standard output through the console layer (UTF-8 bytes as they are), errors on stderr.
+class ConsoleSink : public AnalyzeSink {
+ public:
+  void out(const std::string& bytes) override {
+    if (bytes.empty()) return;
+    platform::FileWrite(platform::StdOutputHandle(), bytes.data(),
+                        static_cast<int32_t>(bytes.size()));
+  }
+  void err(const std::string& bytes) override {
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  }
+};
+
+void FatalHook(const char* message) {
+  std::fprintf(stderr, "korven-analyze: %s\n", message);
+}
+
+}  // namespace
+
+AnalysedFile AnalyseFile(const std::string& path, AnalyzeMode mode) {
+  AnalysedFile result;
+  if (mode == AnalyzeMode::kReport) {
+    MemoryStream report;
+    const int32_t read = WriteTargetDetails(PathFromUtf8(path.c_str()), report);
+    result.out = ReportBytes(report);
+    if (read != FileError::kSuccess) {
+      result.outcome = AnalysedFile::kUnreadable;
+      // A missing file is named in the report; any other read failure is told here.
+      if (read != FileError::kNotFound) {
+        result.err = "korven-analyze: " + path + ": " + FileWindow::Message(read) + "\n";
+      }
+    }
+    return result;
+  }
+  Mp3Analysis analysis;
+  analysis.checkIntegrity = true;
+  if (!analysis.scanFile(PathFromUtf8(path.c_str()))) {
+    result.outcome = AnalysedFile::kUnreadable;
+    const std::string error = FileWindow::Message(analysis.readResult);
+    result.out = mode == AnalyzeMode::kJson ? JsonError(path, error) + "\n"
+                                     : DisplayPath(path) + ": cannot be read: " + error + "\n";
+    return result;
+  }
+  const std::string line = CheckLine(DisplayPath(path), analysis);
+  if (!line.empty()) result.outcome = AnalysedFile::kProblem;
+  if (mode == AnalyzeMode::kJson) {
+    result.out = JsonRecord(path, analysis) + "\n";
+  } else if (!line.empty()) {
+    result.out = line + "\n";
+  }
+  return result;
+}
+
+int RunAnalyze(const AnalyzeOptions& options, AnalyzeSink& sink) {
+  LibraryWalk walk(options.paths);
+  int64_t files = 0, withProblems = 0, unreadable = 0;
+  RunFiles(walk, options, [&](const AnalysedFile& result) {
+    ++files;
+    if (result.outcome == AnalysedFile::kProblem) ++withProblems;
+    if (result.outcome == AnalysedFile::kUnreadable) ++unreadable;
+    sink.out(result.out);
+    sink.err(result.err);
+  });
+  if (options.mode == AnalyzeMode::kCheck) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%lld files: %lld clean, %lld with problems, %lld unreadable\n",
+                  static_cast<long long>(files),
+                  static_cast<long long>(files - withProblems - unreadable),
+                  static_cast<long long>(withProblems), static_cast<long long>(unreadable));
+    sink.out(line);
+  }
+  if (unreadable > 0) return kAnalyzeExitUnreadable;
+  if (options.mode != AnalyzeMode::kReport && withProblems > 0) return kAnalyzeExitProblem;
+  return 0;
+}
+
+int KorvenAnalyzeMain(int argc, char** argv) {
+  SetFatalHookA(FatalHook);  // out of memory, for one, is told on standard error
+  AnalyzeOptions options;
+  switch (ParseAnalyzeOptions(std::vector<std::string>(argv + 1, argv + argc), options)) {
+    case AnalyzeCommand::kHelp:
+      std::fputs(kAnalyzeUsage, stdout);
+      return 0;
+    case AnalyzeCommand::kUsageError:
+      std::fputs(kAnalyzeUsage, stderr);
+      return kAnalyzeExitUsage;
+    case AnalyzeCommand::kRun:
+      break;
+  }
+  ConsoleSink console;
+  return RunAnalyze(options, console);
+}
