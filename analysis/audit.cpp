@@ -70,6 +70,24 @@ std::string EscapedPath(const std::string& pathBytes) {
   return text;
 }
 
+std::string UnescapedPath(const std::string& text) {
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      bytes += text[i];
+    }
+  }
+  return bytes;
+}
+
 std::vector<AuditProblem> IntegrityProblems(const Mp3Analysis& analysis) {
   std::vector<AuditProblem> found;
   const IntegrityFacts& facts = analysis.integrity;

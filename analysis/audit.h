@@ -27,6 +27,8 @@ std::string DisplayPath(const std::string& pathBytes);
 // The path with every byte that is not part of valid UTF-8, every control byte and "%" written
 // as %XX (two upper-case hex digits): text that gives back the exact bytes.
 std::string EscapedPath(const std::string& pathBytes);
+// The bytes an EscapedPath text stands for.
+std::string UnescapedPath(const std::string& text);
 // True when the bytes are valid UTF-8.
 bool IsUtf8(const std::string& bytes);
 

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#define JSON_NOEXCEPTION
+#include <nlohmann/json.hpp>
+
+#include "analysis/audit.h"
 #include "analyze/analyze_run.h"
-#include "fuzz/json_record_input.h"
 #include "tests/analysis_test_support.h"
 #include "tests/korven_process.h"
 #include "tests/system_helpers.h"
@@ -161,7 +164,7 @@ TEST(KorvenAnalyze, AuditsFoldersWithExitCodes) {
     const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
     ASSERT_FALSE(record.is_discarded()) << line;
     const std::string path = record.contains("path_escaped")
-                                 ? parser_inputs::UnescapedPath(record["path_escaped"].get<std::string>())
+                                 ? UnescapedPath(record["path_escaped"].get<std::string>())
                                  : record["path"].get<std::string>();
     paths.push_back(path + " " + record["status"].get<std::string>());
   }

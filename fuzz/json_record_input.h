@@ -16,20 +16,6 @@
 
 namespace parser_inputs {
 
-// The bytes a %XX-escaped path stands for (EscapedPath's reverse).
-inline std::string UnescapedPath(const std::string& text) {
-  std::string bytes;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      bytes += text[i];
-    }
-  }
-  return bytes;
-}
-
 // True when text is one JSON object in valid UTF-8 whose path fields give back pathBytes.
 inline bool RecordHolds(const std::string& text, const std::string& pathBytes) {
   if (!IsUtf8(text) || text.find('\n') != std::string::npos) return false;
