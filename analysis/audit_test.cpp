@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/id3v2tag.h>
 
 #define JSON_NOEXCEPTION
 #include <nlohmann/json.hpp>
@@ -213,60 +217,6 @@ TEST(AnalysisMends, FilesPast2GiBAreAnalysed) {
   EXPECT_EQ(analysis.problemRecords[0].offset, static_cast<int64_t>(mp3.size()));
 }
 
-// The integrity checks on a file from the engine, damaged in one way each.
-TEST(IntegrityChecks, FindWhatDoesNotMatchTheAudio) {
-  const std::string mp3 = EncodeMp3({.seconds = 1});
-  const std::vector<Mp3Frame> frames = FramesOf(mp3);
-  ASSERT_TRUE(frames[0].info);
-  const size_t lame = 4 + 32 + 120;  // the LAME tag in the Info frame of a stereo MPEG 1 file
-  std::string badTagCrc = mp3;
-  badTagCrc[lame + 35] ^= 1;
-  std::string badMusic = mp3;
-  badMusic[frames[3].offset + 100] ^= 0x10;
-  const std::string truncated = mp3.substr(0, frames[frames.size() - 2].offset);
-  const int32_t lost = 2;
-  struct {
-    const char* name;
-    std::string bytes;
-    std::vector<std::string> kinds;
-  } cases[] = {
-      {"a correct file", mp3, {}},
-      {"a truncated file", truncated, {"xing_frames", "xing_bytes", "music_crc"}},
-      {"a bad LAME tag CRC", badTagCrc, {"lame_tag_crc"}},
-      {"a bad music CRC", badMusic, {"music_crc"}},
-      {"a VBR file without its header", EncodeMp3({.vbr = true, .infoFrame = false}),
-       {"vbr_without_header"}},
-      {"a VBR file with its header", EncodeMp3({.vbr = true}), {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Mp3Analysis analysis;
-    analysis.checkIntegrity = true;
-    ASSERT_TRUE(Scan(analysis, c.bytes));
-    std::vector<std::string> kinds;
-    for (const AuditProblem& problem : IntegrityProblems(analysis)) kinds.push_back(problem.kind);
-    EXPECT_EQ(kinds, c.kinds);
-  }
-  Mp3Analysis analysis;
-  analysis.checkIntegrity = true;
-  ASSERT_TRUE(Scan(analysis, truncated));
-  const std::vector<AuditProblem> problems = IntegrityProblems(analysis);
-  ASSERT_EQ(problems.size(), 3u);
-  EXPECT_EQ(problems[0].text, "The Xing header states " + Text(frames.size() - 1) + " frames; " +
-                                  Text(frames.size() - 1 - lost) + " were found.");
-  EXPECT_EQ(problems[1].text, "The Xing header states " + Text(mp3.size()) + " bytes; " +
-                                  Text(truncated.size()) + " were found.");
-  EXPECT_EQ(CheckLine("t.mp3", analysis),
-            "t.mp3: " + problems[0].text.substr(0, problems[0].text.size() - 1) + "; " +
-                problems[1].text.substr(0, problems[1].text.size() - 1) + "; " +
-                problems[2].text.substr(0, problems[2].text.size() - 1));
-  // Without checkIntegrity no check is made, and the report is the same either way.
-  Mp3Analysis plain;
-  ASSERT_TRUE(Scan(plain, truncated));
-  EXPECT_TRUE(IntegrityProblems(plain).empty());
-  EXPECT_EQ(CheckLine("t.mp3", plain), "");
-}
-
 TEST(JsonRecord, HoldsEveryFactOfTheReport) {
   const std::string mp3 = EncodeMp3({});
   const std::vector<Mp3Frame> frames = FramesOf(mp3);
@@ -277,25 +227,28 @@ TEST(JsonRecord, HoldsEveryFactOfTheReport) {
                             Lyrics3v2Tag("IND00003110") +
                             Id3v1Tag({.title = "Titel \xE9", .year = "1999", .track = 7, .genre = 17});
   Mp3Analysis analysis;
-  analysis.checkIntegrity = true;
   ASSERT_TRUE(Scan(analysis, bytes));
-  const Json record = Json::parse(JsonRecord(std::string("a\xFF" "b.mp3"), analysis), nullptr,
-                                  /*allow_exceptions=*/false);
+  Mp3Audit audit;
+  FileWindow window;
+  window.openMemory(bytes.data(), static_cast<int64_t>(bytes.size()));
+  ASSERT_TRUE(audit.auditWindow(window));
+  const Json record = Json::parse(JsonRecord(std::string("a\xFF" "b.mp3"), analysis, audit),
+                                  nullptr, /*allow_exceptions=*/false);
   ASSERT_FALSE(record.is_discarded());
   EXPECT_EQ(record["path"], "a\xEF\xBF\xBD" "b.mp3");
   EXPECT_EQ(record["path_escaped"], "a%FFb.mp3");
-  EXPECT_EQ(record["status"], "ok");
+  EXPECT_EQ(record["verdict"], "problems");
   EXPECT_EQ(record["size"], bytes.size());
   const int valid = static_cast<int>(frames.size()) - 1;
   EXPECT_EQ(record["frames"], valid + 1);
   EXPECT_EQ(record["bad_frames"], 1);
   EXPECT_EQ(record["valid_frames"], valid);
   EXPECT_EQ(record["first_bad_frame_offset"], junkAt);
-  EXPECT_EQ(record["first_bad_frame_signature"], 0x6B6E756Au);  // "junk"
+  EXPECT_EQ(record["first_bad_frame_signature"], "6A756E6B");  // "junk" as the file has it
   EXPECT_EQ(record["bit_rate_mode"], "CBR");
   EXPECT_EQ(record["bit_rate_kbps"], (Json{{"average", 128}, {"min", 128}, {"max", 128}}));
   EXPECT_EQ(record["sample_rate_hz"]["min"], 44100);
-  EXPECT_EQ(record["sample_rate_hz"]["average"], 44100.0);
+  EXPECT_EQ(record["sample_rate_hz"]["average"], 44100);
   EXPECT_EQ(record["crc_frames"], 0);
   EXPECT_EQ(record["copyright_frames"], 0);
   EXPECT_EQ(record["original_frames"], 0);
@@ -303,7 +256,7 @@ TEST(JsonRecord, HoldsEveryFactOfTheReport) {
   EXPECT_EQ(record["layer_frames"], (Json{{"1", 0}, {"2", 0}, {"3", valid}}));
   EXPECT_EQ(record["channel_mode_frames"]["joint_stereo"], valid);
   EXPECT_EQ(record["emphasis_frames"], (Json{{"none", valid}, {"50_15", 0}, {"ccitt", 0}}));
-  EXPECT_EQ(record["duration_seconds"], analysis.durationSeconds);
+  EXPECT_EQ(record["duration_ms"], valid * 1152 * 1000 / 44100);
   EXPECT_EQ(record["last_frame_truncation"], 0);
 
   const Json& tags = record["tags"];
@@ -316,7 +269,8 @@ TEST(JsonRecord, HoldsEveryFactOfTheReport) {
   EXPECT_EQ(tags[0]["genre"], 17);
   EXPECT_EQ(tags[0]["genre_name"], "Rock");
   EXPECT_EQ(tags[1], (Json{{"type", "ID3v2"}, {"offset", 0}, {"size", 30}, {"major_version", 4},
-                           {"revision", 0}, {"extended_header", true}, {"experimental", false}}));
+                           {"revision", 0}, {"extended_header", true}, {"experimental", false},
+                           {"frames", nullptr}}));
   EXPECT_EQ(tags[2]["type"], "Lyrics3v2");
   EXPECT_EQ(tags[2]["size"], 11);
   EXPECT_EQ(tags[3]["type"], "APE");
@@ -331,23 +285,62 @@ TEST(JsonRecord, HoldsEveryFactOfTheReport) {
   EXPECT_EQ(record["lame"]["encoder"].get<std::string>().rfind("LAME", 0), 0u);
   EXPECT_EQ(record["lame"]["bit_rate_kbps"], 128);
   EXPECT_EQ(record["lame"]["music_length"], mp3.size());
-  EXPECT_EQ(record["checks"]["xing_frames"], (Json{{"stated", valid}, {"found", valid}}));
-  EXPECT_EQ(record["checks"]["lame_tag_crc"]["stored"], record["checks"]["lame_tag_crc"]["computed"]);
-  EXPECT_EQ(record["checks"]["music_crc"]["stored"], record["checks"]["music_crc"]["computed"]);
-  EXPECT_EQ(record["checks"]["vbr_header_missing"], false);
-
-  ASSERT_EQ(record["problems"].size(), 1u);
-  EXPECT_EQ(record["problems"][0],
-            (Json{{"offset", junkAt},
-                  {"kind", "missing_frame"},
-                  {"text", "Missing frame at " + Text(junkAt) +
-                               ". Previous frame at " + Text(id3v2.size() + frames.back().offset) +
-                               " was supposed to be " + Text(frames.back().length) + " bytes."}}));
+  // Each check made, by its name; the problems with the same names.
+  std::map<std::string, Json> checks;
+  for (const Json& check : record["checks"]) checks[check["check"].get<std::string>()] = check;
+  EXPECT_EQ(checks["xing_frames"], (Json{{"check", "xing_frames"}, {"offset", id3v2.size() + 44},
+                                         {"stated", valid}, {"found", valid}, {"passed", true}}));
+  EXPECT_EQ(checks["lame_tag_crc"]["passed"], true);
+  EXPECT_EQ(checks["music_crc"]["passed"], true);
+  EXPECT_EQ(checks["xing_bytes"]["found"], mp3.size());
+  // What follows the last frame up to the Lyrics3v2 tag is no tag the audit knows there.
+  const size_t audioEnd = id3v2.size() + mp3.size();
+  EXPECT_EQ(record["problems"],
+            (Json::array({{{"kind", "junk_after_audio"},
+                           {"offset", audioEnd},
+                           {"text", Text(junkAt + 4 - audioEnd) +
+                                        " bytes of junk after the last frame"}}})));
   EXPECT_EQ(record["problems_not_listed"], 0);
+  EXPECT_EQ(record["notes"], Json::array());
+  EXPECT_EQ(record["audio"], (Json{{"start", id3v2.size()}, {"end", junkAt + 4},
+                                   {"first_frame", id3v2.size()}, {"frames", valid}}));
+  EXPECT_EQ(record["vbri"], nullptr);
 
   const Json error = Json::parse(JsonError("gone.mp3", "The file was not found."));
-  EXPECT_EQ(error, (Json{{"path", "gone.mp3"}, {"status", "error"},
+  EXPECT_EQ(error, (Json{{"path", "gone.mp3"}, {"verdict", "unreadable"},
                          {"error", "The file was not found."}}));
+}
+
+// The frames of an ID3v2 tag written by TagLib: texts, and pictures without their bytes.
+TEST(JsonRecord, ListsTheFramesOfTheId3v2Tag) {
+  TagLib::ID3v2::Tag tag;
+  tag.setTitle(TagLib::String("Caf\xC3\xA9", TagLib::String::UTF8));
+  tag.setArtist("Artist");
+  auto* picture = new TagLib::ID3v2::AttachedPictureFrame;
+  picture->setMimeType("image/png");
+  picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+  picture->setDescription("Cover");
+  picture->setPicture(TagLib::ByteVector(3000, 'p'));
+  tag.addFrame(picture);
+  const TagLib::ByteVector rendered = tag.render();
+  const std::string bytes = std::string(rendered.data(), rendered.size()) + EncodeMp3({});
+  Mp3Analysis analysis;
+  ASSERT_TRUE(Scan(analysis, bytes));
+  Mp3Audit audit;
+  audit.readTagFrames = true;
+  FileWindow window;
+  window.openMemory(bytes.data(), static_cast<int64_t>(bytes.size()));
+  ASSERT_TRUE(audit.auditWindow(window));
+  const Json record = Json::parse(JsonRecord("t.mp3", analysis, audit));
+  EXPECT_EQ(record["verdict"], "clean");
+  EXPECT_EQ(record["tags"][0]["frames"],
+            (Json::array({{{"id", "TIT2"}, {"text", "Caf\xC3\xA9"}},
+                          {{"id", "TPE1"}, {"text", "Artist"}},
+                          {{"id", "APIC"},
+                           {"picture_type", 3},
+                           {"mime_type", "image/png"},
+                           {"description", "Cover"},
+                           {"size", 3000}}})));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The JSON Lines record of an analysed file: every fact of the report as numbers and strings,
-// the integrity checks and the problems. Written with nlohmann/json, built without exceptions.
+// The JSON Lines record of an analysed and audited file: every fact of the report as numbers
+// and strings, the layout and headers the audit found, its checks, problems and notes, and
+// the verdict. Written with nlohmann/json, built without exceptions.
 #define JSON_NOEXCEPTION
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 #include "analysis/audit.h"
-#include "analysis/byte_fields.h"
 #include "analysis/genre_names.h"
 #include "analysis/mp3_analysis.h"
 #include "analysis/report_output.h"
@@ -30,24 +32,39 @@ void AddPath(Json& record, const std::string& pathBytes) {
   if (!IsUtf8(pathBytes)) record["path_escaped"] = EscapedPath(pathBytes);
 }
 
+// Valid frames × samples ÷ sum of rates, in milliseconds.
+int64_t DurationMs(const Mp3Analysis& a) {
+  if (a.sampleRateTotal == 0) return 0;
+  const long double ms = static_cast<long double>(a.validFrames()) * a.sampleTotal * 1000 /
+                         a.sampleRateTotal;
+  return static_cast<int64_t>(ms);
+}
+
+// The bytes of the signature as they stand in the file, as hex digits.
+std::string SignatureText(uint32_t littleEndian) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X", littleEndian & 0xFF,
+                (littleEndian >> 8) & 0xFF, (littleEndian >> 16) & 0xFF, littleEndian >> 24);
+  return text;
+}
+
 Json FrameFacts(const Mp3Analysis& a) {
   Json facts;
-  facts["duration_seconds"] = a.durationSeconds;
+  facts["duration_ms"] = DurationMs(a);
   facts["frames"] = a.frameCount;
   facts["bad_frames"] = a.badFrameCount;
   facts["valid_frames"] = a.validFrames();
   facts["first_bad_frame_offset"] = a.firstBadFrameOffset >= 0 ? Json(a.firstBadFrameOffset) : Json();
   facts["first_bad_frame_signature"] =
-      a.firstBadFrameOffset >= 0 ? Json(a.firstBadFrameSignature) : Json();
+      a.firstBadFrameOffset >= 0 ? Json(SignatureText(a.firstBadFrameSignature)) : Json();
   if (a.validFrames() > 0) {
     facts["bit_rate_mode"] = a.minBitRate == a.maxBitRate ? "CBR" : "VBR";
     facts["bit_rate_kbps"] = {{"average", a.bitRateTotal / a.validFrames()},
                               {"min", a.minBitRate},
                               {"max", a.maxBitRate}};
-    facts["sample_rate_hz"] = {
-        {"average", static_cast<double>(a.sampleRateTotal) / a.validFrames()},
-        {"min", a.minSampleRate},
-        {"max", a.maxSampleRate}};
+    facts["sample_rate_hz"] = {{"average", a.sampleRateTotal / a.validFrames()},
+                               {"min", a.minSampleRate},
+                               {"max", a.maxSampleRate}};
   } else {
     facts["bit_rate_mode"] = nullptr;
     facts["bit_rate_kbps"] = nullptr;
@@ -73,7 +90,27 @@ Json FrameFacts(const Mp3Analysis& a) {
   return facts;
 }
 
-Json Tags(const Mp3Analysis& a) {
+Json Id3v2Frames(const Mp3Audit& audit, int64_t offset) {
+  for (const Mp3Audit::TagFrames& tag : audit.tagFrames) {
+    if (tag.offset != offset) continue;
+    Json frames = Json::array();
+    for (const Id3v2Frame& frame : tag.frames) {
+      if (frame.picture) {
+        frames.push_back({{"id", frame.id},
+                          {"picture_type", frame.pictureType},
+                          {"mime_type", frame.mimeType},
+                          {"description", frame.text},
+                          {"size", frame.pictureBytes}});
+      } else {
+        frames.push_back({{"id", frame.id}, {"text", frame.text}});
+      }
+    }
+    return frames;
+  }
+  return nullptr;
+}
+
+Json Tags(const Mp3Analysis& a, const Mp3Audit& audit) {
   Json tags = Json::array();
   for (int32_t i = 0; i < a.id3v1Tags.count; ++i) {
     const MpegTagID3v1& tag = a.id3v1Tags.GetAt(i);
@@ -98,7 +135,8 @@ Json Tags(const Mp3Analysis& a) {
                     {"major_version", tag.header[3]},
                     {"revision", tag.header[4]},
                     {"extended_header", (tag.header[5] & 0x40) != 0},
-                    {"experimental", (tag.header[5] & 0x20) != 0}});
+                    {"experimental", (tag.header[5] & 0x20) != 0},
+                    {"frames", Id3v2Frames(audit, tag.offset)}});
   }
   for (int32_t i = 0; i < a.musicMatchTags.count; ++i) {
     const MpegTagMusicMatch& tag = a.musicMatchTags.GetAt(i);
@@ -132,123 +170,103 @@ Json Tags(const Mp3Analysis& a) {
   return tags;
 }
 
-Json Xing(const Mp3Analysis& a) {
-  if (!a.hasXingHeader) return nullptr;
-  const uint8_t* x = a.xingHeader;
-  return {{"offset", a.xingOffset},
-          {"id", std::string(reinterpret_cast<const char*>(x), 4)},
-          {"flags", BigEndian32(x + 4)},
-          {"frames", BigEndian32(x + 8)},
-          {"bytes", BigEndian32(x + 12)},
-          {"quality", BigEndian32(x + 116)}};
+Json Xing(const Mp3Audit& audit) {
+  if (!audit.hasXing) return nullptr;
+  const XingHeader& x = audit.xing;
+  return {{"offset", x.offset}, {"id", x.id},         {"flags", x.flags},
+          {"frames", x.frames}, {"bytes", x.bytes},   {"quality", x.quality}};
 }
 
-Json Gain(uint32_t word) {
-  // Bits 15-13 name, 12-10 originator, 9 sign (1 = negative), 8-0 tenths of a dB.
-  const double adjustment = (word & 0x1FF) * 0.1;
-  return {{"name", (word >> 13) & 7},
-          {"originator", (word >> 10) & 7},
-          {"adjustment_db", (word & 0x200) ? -adjustment : adjustment}};
+Json Gain(const ReplayGain& gain) {
+  return {{"name", gain.name}, {"originator", gain.originator}, {"adjustment_db", gain.decibels()}};
 }
 
-Json Lame(const Mp3Analysis& a) {
-  if (!a.hasLameTag) return nullptr;
-  const uint8_t* t = a.lameTag;
-  return {{"offset", a.lameOffset},
-          {"encoder", StoredText(t, 9, false)},
-          {"revision", t[9] >> 4},
-          {"bit_rate_method", t[9] & 15},
-          {"lowpass_hz", t[10] * 100},
-          {"peak", BigEndian32(t + 11)},
-          {"radio_gain", Gain(BigEndian16(t + 15))},
-          {"audiophile_gain", Gain(BigEndian16(t + 17))},
-          {"ath_type", t[19] & 15},
-          {"nspsytune", (t[19] & 0x10) != 0},
-          {"safejoint", (t[19] & 0x20) != 0},
-          {"nogap_next", (t[19] & 0x40) != 0},
-          {"nogap_previous", (t[19] & 0x80) != 0},
-          {"bit_rate_kbps", t[20]},
-          {"delay_start", t[21] * 16 + (t[22] >> 4)},
-          {"delay_end", (t[22] & 15) * 256 + t[23]},
-          {"noise_shaping", t[24] & 3},
-          {"stereo_mode", (t[24] >> 2) & 7},
-          {"unwise_settings", (t[24] & 0x20) != 0},
-          {"source_rate", t[24] >> 6},
-          {"mp3_gain_db", static_cast<int8_t>(t[25]) * 1.5},
-          {"surround", (BigEndian16(t + 26) >> 11) & 7},
-          {"preset", BigEndian16(t + 26) & 0x7FF},
-          {"music_length", BigEndian32(t + 28)},
-          {"music_crc", BigEndian16(t + 32)},
-          {"tag_crc", BigEndian16(t + 34)}};
+Json Lame(const Mp3Audit& audit) {
+  if (!audit.hasLame) return nullptr;
+  const LameTag& t = audit.lame;
+  return {{"offset", t.offset},
+          {"encoder", StoredText(t.encoder, 9, false)},
+          {"revision", t.revision},
+          {"bit_rate_method", t.bitRateMethod},
+          {"lowpass_hz", t.lowpassHz},
+          {"peak", t.peak},
+          {"radio_gain", Gain(t.radioGain)},
+          {"audiophile_gain", Gain(t.audiophileGain)},
+          {"ath_type", t.athType},
+          {"nspsytune", (t.encodingFlags & 1) != 0},
+          {"safejoint", (t.encodingFlags & 2) != 0},
+          {"nogap_next", (t.encodingFlags & 4) != 0},
+          {"nogap_previous", (t.encodingFlags & 8) != 0},
+          {"bit_rate_kbps", t.bitRate},
+          {"delay_start", t.delayStart},
+          {"delay_end", t.delayEnd},
+          {"noise_shaping", t.noiseShaping},
+          {"stereo_mode", t.stereoMode},
+          {"unwise_settings", t.unwiseSettings},
+          {"source_rate", t.sourceRate},
+          {"mp3_gain_db", t.mp3GainSteps * 1.5},
+          {"surround", t.surround},
+          {"preset", t.preset},
+          {"music_length", t.musicLength},
+          {"music_crc", t.musicCrc},
+          {"tag_crc", t.tagCrc}};
 }
 
-Json Checks(const Mp3Analysis& a) {
-  const IntegrityFacts& f = a.integrity;
-  Json checks;
-  checks["xing_frames"] =
-      a.hasXingHeader && f.framesChecked
-          ? Json{{"stated", BigEndian32(a.xingHeader + 8)}, {"found", a.validFrames()}}
-          : Json();
-  checks["xing_bytes"] =
-      a.hasXingHeader && f.bytesChecked
-          ? Json{{"stated", BigEndian32(a.xingHeader + 12)}, {"found", f.bytesFound}}
-          : Json();
-  checks["lame_tag_crc"] =
-      f.tagCrcChecked ? Json{{"stored", BigEndian16(a.lameTag + 34)}, {"computed", f.tagCrcComputed}}
-                      : Json();
-  checks["music_crc"] =
-      f.musicCrcChecked
-          ? Json{{"stored", BigEndian16(a.lameTag + 32)}, {"computed", f.musicCrcComputed}}
-          : Json();
-  checks["music_short"] = f.musicShort;
-  checks["vbr_header_missing"] = f.vbrHeaderMissing;
-  return checks;
+Json Vbri(const Mp3Audit& audit) {
+  if (!audit.hasVbri) return nullptr;
+  const VbriHeader& v = audit.vbri;
+  return {{"offset", v.offset},   {"version", v.version}, {"delay", v.delay},
+          {"quality", v.quality}, {"bytes", v.bytes},     {"frames", v.frames}};
 }
 
-Json Problems(const Mp3Analysis& a) {
-  Json list = Json::array();
-  const String& text = a.problems.buffer();
-  for (const ProblemRecord& record : a.problemRecords) {
-    String line;
-    // The line without its "\r\n".
-    const int32_t units = record.textBytes / 2 - 2;
-    line.AssignW(reinterpret_cast<const char16_t*>(text.data + record.textStart),
-                 units > 0 ? units : 0);
-    list.push_back(
-        {{"offset", record.offset}, {"kind", ProblemKindName(record.kind)}, {"text", Utf8(line)}});
-  }
-  for (const AuditProblem& problem : IntegrityProblems(a)) {
-    list.push_back({{"offset", problem.offset}, {"kind", problem.kind}, {"text", problem.text}});
-  }
-  return list;
-}
-
-std::string Dump(const Json& record) {
-  // Every text is UTF-8 by now; replacing is the safety net that keeps the output valid.
-  return record.dump(-1, ' ', false, Json::error_handler_t::replace);
+Json Audio(const Mp3Audit& audit) {
+  Json audio;
+  audio["start"] = audit.audioStart;
+  audio["end"] = audit.audioEnd;
+  audio["first_frame"] = audit.frames.empty() ? Json() : Json(audit.frames.front().offset);
+  audio["frames"] = audit.audioFrames;
+  return audio;
 }
 
 }  // namespace
 
-std::string JsonRecord(const std::string& pathBytes, const Mp3Analysis& a) {
+std::string JsonRecord(const std::string& pathBytes, const Mp3Analysis& a, const Mp3Audit& audit) {
   Json record;
   AddPath(record, pathBytes);
-  record["status"] = "ok";
+  record["verdict"] = AuditVerdictName(audit.verdict());
   record["size"] = a.fileSize;
   record.update(FrameFacts(a));
-  record["tags"] = Tags(a);
-  record["xing"] = Xing(a);
-  record["lame"] = Lame(a);
-  record["checks"] = Checks(a);
-  record["problems"] = Problems(a);
-  record["problems_not_listed"] = a.unlistedProblems;
-  return Dump(record);
+  record["tags"] = Tags(a, audit);
+  record["audio"] = Audio(audit);
+  record["xing"] = Xing(audit);
+  record["lame"] = Lame(audit);
+  record["vbri"] = Vbri(audit);
+  Json checks = Json::array(), problems = Json::array(), notes = Json::array();
+  for (const AuditResult& r : audit.results) {
+    const AuditRole role = AuditKindRole(r.kind);
+    if (role == AuditRole::kCheck) {
+      checks.push_back({{"check", AuditKindName(r.kind)},
+                        {"offset", r.offset},
+                        {"stated", r.stated},
+                        {"found", r.found},
+                        {"passed", !r.failed}});
+    }
+    if (!r.failed) continue;
+    Json entry = {{"kind", AuditKindName(r.kind)}, {"offset", r.offset}, {"text", r.text}};
+    (role == AuditRole::kNote ? notes : problems).push_back(std::move(entry));
+  }
+  record["checks"] = std::move(checks);
+  record["problems"] = std::move(problems);
+  record["problems_not_listed"] = audit.unlistedFrameCrcs;
+  record["notes"] = std::move(notes);
+  // Every text is UTF-8 by now; replacing is the safety net that keeps the output valid.
+  return record.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string JsonError(const std::string& pathBytes, const std::string& error) {
   Json record;
   AddPath(record, pathBytes);
-  record["status"] = "error";
+  record["verdict"] = AuditVerdictName(AuditVerdict::kUnreadable);
   record["error"] = error;
-  return Dump(record);
+  return record.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

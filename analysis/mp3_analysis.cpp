@@ -72,9 +72,9 @@ void Mp3Analysis::reset() {
   id3v1Tags.Clear();
   id3v2Tags.Clear();
   musicMatchTags.Clear();
-  xingOffset = lameOffset = apeOffset = 0;
-  std::memset(xingHeader, 0, sizeof xingHeader);
-  std::memset(lameTag, 0, sizeof lameTag);
+  apeOffset = 0;
+  xing = XingHeader();
+  lame = LameTag();
   apeFooter = ApeTagHeader();
   lyrics3v1Text.Clear();
   lyrics3v2Text.Clear();
@@ -83,7 +83,6 @@ void Mp3Analysis::reset() {
   hasFirstFrame = hasApeTag = hasXingHeader = hasLameTag = false;
   lyrics3v1Corrupt = lyrics3v2Corrupt = false;
   readResult = FileError::kSuccess;
-  integrity = IntegrityFacts{};
   fileSize = 0;
   reportedMusicMatchEnd_ = reportedLyrics3v2End_ = reportedLyrics3v1End_ = -1;
 }
@@ -104,11 +103,10 @@ bool Mp3Analysis::scanBytes(const char* data, int64_t size) {
 }
 
 bool Mp3Analysis::scanWindow(FileWindow& file) {
-  reset();  // checkIntegrity stays as the caller set it
+  reset();
   fileSize = file.size();
   const int64_t audioEnd = findTrailingTags(file);
   const bool walked = walkFrames(file, audioEnd);
-  if (walked && checkIntegrity) checkHeaders(file);
   // A file that changed while it was read gives no report: what was read may not fit together.
   if (!file.unchanged()) {
     readResult = file.result();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/mpeg_frame_header.h"
+#include "analysis/stream_headers.h"
 #include "analysis/tag_records.h"
 #include "core/string.h"
 #include "core/vector.h"
@@ -73,22 +74,6 @@ struct ProblemRecord {
   int32_t textBytes = 0;
 };
 
-// The checks of the headers against the audio, made when Mp3Analysis::checkIntegrity is set.
-struct IntegrityFacts {
-  bool checked = false;
-  int64_t xingFrameOffset = -1;  // the frame that holds the Xing/Info header
-  int32_t xingFrameLength = 0;
-  bool framesChecked = false;  // the Xing header states a frame count
-  bool bytesChecked = false;   // and a byte count
-  int64_t bytesFound = 0;      // from the Xing frame to the end of the last valid frame
-  bool tagCrcChecked = false;  // a LAME tag: its own CRC
-  uint32_t tagCrcComputed = 0;
-  bool musicCrcChecked = false;  // and the CRC of the music it states
-  uint32_t musicCrcComputed = 0;
-  bool musicShort = false;  // the file ends before the music length the LAME tag states
-  bool vbrHeaderMissing = false;  // bit rates vary and no Xing, Info or VBRI header is there
-};
-
 class Mp3Analysis : public FrameStatistics {
  public:
   // Flags of analyzeFile.
@@ -138,10 +123,8 @@ class Mp3Analysis : public FrameStatistics {
   Vector<MpegTagID3v1> id3v1Tags;
   Vector<MpegTagID3v2> id3v2Tags;
   Vector<MpegTagMusicMatch> musicMatchTags;
-  int64_t xingOffset = 0;
-  uint8_t xingHeader[120] = {};
-  int64_t lameOffset = 0;
-  uint8_t lameTag[36] = {};
+  XingHeader xing;  // when hasXingHeader
+  LameTag lame;     // decoded whatever its encoder string; hasLameTag: LAME wrote it
   int64_t apeOffset = 0;
   ApeTagHeader apeFooter;
   String lyrics3v1Text;
@@ -159,9 +142,6 @@ class Mp3Analysis : public FrameStatistics {
   // does not exist), or one of FileWindow's (not a regular file, changed while read).
   int32_t readResult = 0;
 
-  // ---- Integrity checks (not part of the report) ----
-  bool checkIntegrity = false;  // set before the scan to have them made
-  IntegrityFacts integrity;
   // The file's size as the scan saw it.
   int64_t fileSize = 0;
 
@@ -189,8 +169,6 @@ class Mp3Analysis : public FrameStatistics {
   void noteChanges(const MpegFrameHeader& frame);
   // Looks for a Xing/Info header and a LAME tag in the first valid frame.
   bool findXingHeader(FileWindow& file, const MpegFrameHeader& frame);
-  // The integrity checks after the walk.
-  void checkHeaders(FileWindow& file);
 
   void writeFrameStatistics(OutputStream& sink) const;
   void writeRates(OutputStream& sink) const;

@@ -33,8 +33,8 @@ TEST(XingHeader, IsLookedForAfterTheSideInformationOfTheFirstFrame) {
     ASSERT_TRUE(Scan(analysis, c.prefix + mp3));
     EXPECT_TRUE(analysis.hasXingHeader);
     EXPECT_TRUE(analysis.hasLameTag);
-    EXPECT_EQ(analysis.xingOffset, c.offset);
-    EXPECT_EQ(analysis.lameOffset, c.offset + 120);
+    EXPECT_EQ(analysis.xing.offset, c.offset);
+    EXPECT_EQ(analysis.lame.offset, c.offset + 120);
     EXPECT_EQ(analysis.frameCount, static_cast<int32_t>(FramesOf(mp3).size()) - 1);
   }
 }

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-enum class AnalyzeMode { kReport, kCheck, kJson };
+enum class AnalyzeMode { kReport, kCheck, kJson, kFix };
 
 struct AnalyzeOptions {
   AnalyzeMode mode = AnalyzeMode::kReport;
   int jobs = 1;
+  bool dry = false;        // --fix --dry: tell what would be repaired, change nothing
+  char recordEnd = '\n';  // -0: NUL after each --check or --fix record
   std::vector<std::string> paths;  // as given: files and folders, bytes as the system takes them
 };
 

@@ -1,6 +1,7 @@
 #include "analyze/analyze_run.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 #include "analysis/file_window.h"
 #include "analysis/mp3_analysis.h"
 #include "analysis/report_output.h"
+#include "analyze/file_repair.h"
 #include "analyze/library_walk.h"
 #include "core/fatal.h"
 #include "core/ordered_run.h"
@@ -52,7 +54,7 @@ void RunFiles(LibraryWalk& walk, const AnalyzeOptions& options, Print print) {
       path = std::move(taken->second);
       paths.erase(taken);
     }
-    AnalysedFile result = AnalyseFile(path, options.mode);
+    AnalysedFile result = AnalyseFile(path, options);
     std::lock_guard<std::mutex> lock(mutex);
     results.emplace(index, std::move(result));
   };
@@ -92,37 +94,51 @@ void FatalHook(const char* message) {
 
 }  // namespace
 
-AnalysedFile AnalyseFile(const std::string& path, AnalyzeMode mode) {
+AnalysedFile AnalyseFile(const std::string& path, const AnalyzeOptions& options) {
   AnalysedFile result;
-  if (mode == AnalyzeMode::kReport) {
-    MemoryStream report;
-    const int32_t read = WriteTargetDetails(PathFromUtf8(path.c_str()), report);
-    result.out = ReportBytes(report);
-    if (read != FileError::kSuccess) {
-      result.outcome = AnalysedFile::kUnreadable;
-      // A missing file is named in the report; any other read failure is told here.
-      if (read != FileError::kNotFound) {
-        result.err = "korven-analyze: " + path + ": " + FileWindow::Message(read) + "\n";
+  const char end = options.recordEnd;
+  switch (options.mode) {
+    case AnalyzeMode::kReport: {
+      MemoryStream report;
+      const int32_t read = WriteTargetDetails(PathFromUtf8(path.c_str()), report);
+      result.out = ReportBytes(report);
+      if (read != FileError::kSuccess) {
+        result.outcome = AnalysedFile::kUnreadable;
+        // A missing file is named in the report; any other read failure is told here.
+        if (read != FileError::kNotFound) {
+          result.err = "korven-analyze: " + path + ": " + FileWindow::Message(read) + "\n";
+        }
       }
+      return result;
     }
-    return result;
+    case AnalyzeMode::kFix: {
+      const RepairOutcome repair = RepairFile(path, options.dry);
+      result.out = repair.line + end;
+      if (repair.kind == RepairOutcome::kFailed) result.outcome = AnalysedFile::kUnreadable;
+      if (repair.kind == RepairOutcome::kRefused) result.outcome = AnalysedFile::kProblem;
+      return result;
+    }
+    case AnalyzeMode::kCheck:
+    case AnalyzeMode::kJson:
+      break;
   }
+  const String name = PathFromUtf8(path.c_str());
+  Mp3Audit audit;
+  audit.readTagFrames = options.mode == AnalyzeMode::kJson;
   Mp3Analysis analysis;
-  analysis.checkIntegrity = true;
-  if (!analysis.scanFile(PathFromUtf8(path.c_str()))) {
+  const bool read = audit.auditFile(name) &&
+                    (options.mode != AnalyzeMode::kJson || analysis.scanFile(name));
+  if (!read) {
     result.outcome = AnalysedFile::kUnreadable;
-    const std::string error = FileWindow::Message(analysis.readResult);
-    result.out = mode == AnalyzeMode::kJson ? JsonError(path, error) + "\n"
-                                     : DisplayPath(path) + ": cannot be read: " + error + "\n";
+    const std::string error = FileWindow::Message(audit.readResult != 0 ? audit.readResult
+                                                                        : analysis.readResult);
+    result.out = options.mode == AnalyzeMode::kJson ? JsonError(path, error) + "\n"
+                                                    : UnreadableRecord(path, error, end);
     return result;
   }
-  const std::string line = CheckLine(DisplayPath(path), analysis);
-  if (!line.empty()) result.outcome = AnalysedFile::kProblem;
-  if (mode == AnalyzeMode::kJson) {
-    result.out = JsonRecord(path, analysis) + "\n";
-  } else if (!line.empty()) {
-    result.out = line + "\n";
-  }
+  if (audit.verdict() != AuditVerdict::kClean) result.outcome = AnalysedFile::kProblem;
+  result.out = options.mode == AnalyzeMode::kJson ? JsonRecord(path, analysis, audit) + "\n"
+                                                  : CheckRecords(path, audit, end);
   return result;
 }
 
@@ -138,11 +154,13 @@ int RunAnalyze(const AnalyzeOptions& options, AnalyzeSink& sink) {
   });
   if (options.mode == AnalyzeMode::kCheck) {
     char line[160];
-    std::snprintf(line, sizeof line, "%lld files: %lld clean, %lld with problems, %lld unreadable\n",
+    std::snprintf(line, sizeof line, "%lld files: %lld clean, %lld with problems, %lld unreadable%c",
                   static_cast<long long>(files),
                   static_cast<long long>(files - withProblems - unreadable),
-                  static_cast<long long>(withProblems), static_cast<long long>(unreadable));
-    sink.out(line);
+                  static_cast<long long>(withProblems), static_cast<long long>(unreadable),
+                  options.recordEnd);
+    // The NUL of -0 is part of the record.
+    sink.out(std::string(line, std::strlen(line) + (options.recordEnd == 0 ? 1 : 0)));
   }
   if (unreadable > 0) return kAnalyzeExitUnreadable;
   if (options.mode != AnalyzeMode::kReport && withProblems > 0) return kAnalyzeExitProblem;

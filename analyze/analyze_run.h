@@ -26,8 +26,8 @@ struct AnalysedFile {
   enum Outcome { kClean, kProblem, kUnreadable } outcome = kClean;
 };
 
-// The analysis of the file at path (bytes) in the options' mode.
-AnalysedFile AnalyseFile(const std::string& path, AnalyzeMode mode);
+// The analysis of the file at path (bytes) as the options ask for it.
+AnalysedFile AnalyseFile(const std::string& path, const AnalyzeOptions& options);
 
 // Analyses every file the options' paths give (folders walked), on options.jobs threads;
 // returns the exit code.

@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "analysis/audit.h"
 #include "analyze/analyze_run.h"
 #include "tests/analysis_test_support.h"
+#include "tests/audit_fixtures.h"
 #include "tests/korven_process.h"
 #include "tests/system_helpers.h"
 
@@ -136,14 +139,14 @@ TEST(KorvenAnalyze, AuditsFoldersWithExitCodes) {
 
   KorvenResult result = RunProgram({"--check", "lib", "x.mp3"}, dir.path());
   EXPECT_EQ(result.exitCode, 3);
-  EXPECT_EQ(result.out, "lib/Sub/A.MP3: The Xing header states " +
-                            std::to_string(frames.size() - 1) + " frames; " +
-                            std::to_string(frames.size() - 2) +
-                            " were found; The Xing header states " + std::to_string(clean.size()) +
-                            " bytes; " + std::to_string(truncated.size()) +
-                            " were found; The file ends before the " +
-                            std::to_string(clean.size()) +
-                            " bytes of music the LAME tag states\n" + count);
+  const std::string a = "lib/Sub/A.MP3: ";
+  EXPECT_EQ(result.out, a + "44: the Xing header states " + std::to_string(frames.size() - 1) +
+                            " frames; " + std::to_string(frames.size() - 2) + " were found\n" + a +
+                            "48: the Xing header states " + std::to_string(clean.size()) +
+                            " bytes; " + std::to_string(truncated.size()) + " were found\n" + a +
+                            "184: the LAME tag states " + std::to_string(clean.size()) +
+                            " bytes of music; the audio ends after " +
+                            std::to_string(truncated.size()) + "\n" + count);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(RunProgram({"-j2", "--check", "lib/", "x.mp3"}, dir.path()).out, result.out);
 
@@ -153,7 +156,7 @@ TEST(KorvenAnalyze, AuditsFoldersWithExitCodes) {
   result = RunProgram({"--check", "x.mp3", "gone.mp3", "lib/Sub"}, dir.path());
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1),
-            "gone.mp3: cannot be read: The file was not found.\n");
+            "gone.mp3: -: cannot be read: The file was not found.\n");
 
   // JSON Lines in walk order, one object per file, the odd name's bytes given back exactly.
   result = RunProgram({"--json", "-j2", "lib", "x.mp3", "gone.mp3"}, dir.path());
@@ -166,10 +169,11 @@ TEST(KorvenAnalyze, AuditsFoldersWithExitCodes) {
     const std::string path = record.contains("path_escaped")
                                  ? UnescapedPath(record["path_escaped"].get<std::string>())
                                  : record["path"].get<std::string>();
-    paths.push_back(path + " " + record["status"].get<std::string>());
+    paths.push_back(path + " " + record["verdict"].get<std::string>());
   }
-  EXPECT_EQ(paths, (std::vector<std::string>{"lib/b.mp3 ok", "lib/Sub/A.MP3 ok",
-                                             "lib/" + odd + " ok", "x.mp3 ok", "gone.mp3 error"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"lib/b.mp3 clean", "lib/Sub/A.MP3 problems",
+                                             "lib/" + odd + " clean", "x.mp3 clean",
+                                             "gone.mp3 unreadable"}));
 
   // The run in this process gives what the program prints.
   TextSink sink;
@@ -183,6 +187,113 @@ TEST(KorvenAnalyze, AuditsFoldersWithExitCodes) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out.find("File: lib/b.mp3"), result.out.find("File: "));
   EXPECT_EQ(RunProgram({"-j2", "lib"}, dir.path()).out, result.out);
+}
+
+// Each fixture through the real program: its verdict and problem kinds in the JSON record,
+// one --check record for each problem, and the exit code of the audit.
+TEST(KorvenAnalyze, AuditsEachFaultKindAndValidLayout) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir.path() / "lib");
+  for (const audit_test::AuditFixture& fixture : audit_test::AuditFixtures()) {
+    dir.Write("lib/" + fixture.name + ".mp3", fixture.bytes);
+  }
+  KorvenResult json = RunProgram({"--json", "lib"}, dir.path());
+  EXPECT_EQ(json.exitCode, kAnalyzeExitProblem);
+  KorvenResult check = RunProgram({"--check", "lib"}, dir.path());
+  EXPECT_EQ(check.exitCode, kAnalyzeExitProblem);
+  std::map<std::string, nlohmann::json> records;
+  std::istringstream lines(json.out);
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(record.is_discarded()) << line;
+    records[record["path"].get<std::string>()] = record;
+  }
+  size_t problems = 0;
+  for (const audit_test::AuditFixture& fixture : audit_test::AuditFixtures()) {
+    SCOPED_TRACE(fixture.name);
+    const std::string path = "lib/" + fixture.name + ".mp3";
+    const nlohmann::json& record = records[path];
+    EXPECT_EQ(record["verdict"], fixture.verdict);
+    std::vector<std::string> kinds;
+    for (const nlohmann::json& problem : record["problems"]) {
+      kinds.push_back(problem["kind"].get<std::string>());
+      // The --check record of the problem: path, offset, text.
+      const std::string expected = path + ": " + std::to_string(problem["offset"].get<int64_t>()) +
+                                   ": " + problem["text"].get<std::string>() + "\n";
+      EXPECT_NE(check.out.find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(kinds, fixture.kinds);
+    problems += kinds.size();
+  }
+  EXPECT_EQ(static_cast<size_t>(std::count(check.out.begin(), check.out.end(), '\n')), problems + 1);
+  EXPECT_EQ(records["lib/mp3gain.mp3"]["notes"][0]["kind"], "changed_by_mp3gain");
+  EXPECT_EQ(records["lib/lavc_tag.mp3"]["lame"]["encoder"], "Lavc58.91");
+
+  // A clean file alone: nothing but the count line, exit code 0.
+  check = RunProgram({"--check", "lib/mp3gain.mp3", "lib/free_format.mp3"}, dir.path());
+  EXPECT_EQ(check.exitCode, 0);
+  EXPECT_EQ(check.out, "2 files: 2 clean, 0 with problems, 0 unreadable\n");
+}
+
+// -0 ends every record with NUL; a name with a line break is escaped in the record.
+TEST(KorvenAnalyze, RecordsForScripts) {
+  SKIP_ON_WINDOWS(kNarrowPaths);
+  ScopedTempDir dir;
+  const std::string mp3 = EncodeMp3({});
+  dir.Write("a\nb.mp3", mp3 + Id3v1Tag({}) + Id3v1Tag({}));
+  KorvenResult result = RunProgram({"--check", "-0", "a\nb.mp3", "gone.mp3"}, dir.path());
+  EXPECT_EQ(result.exitCode, kAnalyzeExitUnreadable);
+  EXPECT_EQ(result.out, "a%0Ab.mp3: " + std::to_string(mp3.size()) + ": duplicate ID3v1 tag" +
+                            std::string(1, '\0') +
+                            "gone.mp3: -: cannot be read: The file was not found." +
+                            std::string(1, '\0') +
+                            "2 files: 0 clean, 1 with problems, 1 unreadable" + std::string(1, '\0'));
+  EXPECT_EQ(RunProgram({"--json", "-0", "x.mp3"}, dir.path()).exitCode, kAnalyzeExitUsage);
+  EXPECT_EQ(RunProgram({"--check", "--dry", "x.mp3"}, dir.path()).exitCode, kAnalyzeExitUsage);
+}
+
+// --fix: each repairable fixture becomes clean and decodes to the frames it had before the
+// damage (without a truncated last frame); nothing else is touched, and a second run finds
+// nothing to do. --dry changes nothing.
+TEST(KorvenAnalyze, FixRepairsTheLayoutAndNeverTheAudio) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir.path() / "lib");
+  for (const audit_test::AuditFixture& fixture : audit_test::AuditFixtures()) {
+    dir.Write("lib/" + fixture.name + ".mp3", fixture.bytes);
+  }
+  const std::string dry = RunProgram({"--fix", "--dry", "lib"}, dir.path()).out;
+  for (const audit_test::AuditFixture& fixture : audit_test::AuditFixtures()) {
+    EXPECT_EQ(ScopedTempDir::Read(dir.File("lib/" + fixture.name + ".mp3")), fixture.bytes);
+  }
+  KorvenResult fix = RunProgram({"--fix", "lib"}, dir.path());
+  EXPECT_EQ(fix.exitCode, kAnalyzeExitProblem);  // some cannot be repaired
+  for (const audit_test::AuditFixture& fixture : audit_test::AuditFixtures()) {
+    SCOPED_TRACE(fixture.name);
+    const std::string path = "lib/" + fixture.name + ".mp3";
+    const std::string now = ScopedTempDir::Read(dir.File(path));
+    if (fixture.repairedAudio.empty()) {
+      EXPECT_EQ(now, fixture.bytes);
+      const std::string said = fixture.verdict == "clean" ? ": nothing to do\n" : ": not repaired: ";
+      EXPECT_NE(fix.out.find(path + said), std::string::npos) << fix.out;
+      continue;
+    }
+    EXPECT_NE(fix.out.find(path + ": repaired: "), std::string::npos) << fix.out;
+    EXPECT_NE(dry.find(path + ": would repair: "), std::string::npos) << dry;
+    EXPECT_EQ(RunProgram({"--check", path}, dir.path()).exitCode, 0);
+    dir.Write("expected.mp3", fixture.repairedAudio);
+    const std::vector<std::string> expected = audit_test::DecodedFrames(dir.File("expected.mp3"));
+    EXPECT_FALSE(expected.empty());
+    EXPECT_TRUE(audit_test::DecodedFrames(dir.File(path)) == expected);
+  }
+  // Nothing is left behind beside the files, and a second run changes nothing.
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "lib")) {
+    entries += entry.path().extension() == ".mp3";
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+  EXPECT_EQ(entries, audit_test::AuditFixtures().size());
+  const KorvenResult again = RunProgram({"--fix", "lib"}, dir.path());
+  EXPECT_EQ(again.out.find(": repaired: "), std::string::npos) << again.out;
 }
 
 }  // namespace

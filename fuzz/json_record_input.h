@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/audit.h"
+#include "analysis/file_window.h"
 #include "analysis/mp3_analysis.h"
 
 namespace parser_inputs {
@@ -35,9 +36,13 @@ inline bool JsonRecordHolds(const uint8_t* data, size_t size) {
   const char* file = reinterpret_cast<const char*>(data) + 1 + pathLength;
   const int64_t fileSize = static_cast<int64_t>(size - 1 - pathLength);
   Mp3Analysis analysis;
-  analysis.checkIntegrity = true;
   if (!analysis.scanBytes(file, fileSize)) return false;  // bytes in memory always scan
-  return RecordHolds(JsonRecord(path, analysis), path) &&
+  FileWindow window;
+  window.openMemory(file, fileSize);
+  Mp3Audit audit;
+  audit.readTagFrames = true;
+  if (!audit.auditWindow(window)) return false;
+  return RecordHolds(JsonRecord(path, analysis, audit), path) &&
          RecordHolds(JsonError(path, std::string(file, static_cast<size_t>(fileSize))), path);
 }
 

@@ -1,0 +1,90 @@
+// The audit's walk on files with one fault each and on valid layouts: each fault found once,
+// as its kind, and nothing on a valid file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/audit.h"
+#include "analysis/file_window.h"
+#include "tests/analysis_test_support.h"
+#include "tests/audit_fixtures.h"
+
+using namespace analysis_test;
+
+namespace {
+
+bool Audit(Mp3Audit& audit, const std::string& bytes) {
+  FileWindow window(256);  // a small window: the walk refills it often
+  window.openMemory(bytes.data(), static_cast<int64_t>(bytes.size()));
+  return audit.auditWindow(window);
+}
+
+std::vector<std::string> ProblemKinds(const Mp3Audit& audit) {
+  std::vector<std::string> kinds;
+  for (const AuditResult& r : audit.results) {
+    if (r.failed && AuditKindRole(r.kind) != AuditRole::kNote) kinds.push_back(AuditKindName(r.kind));
+  }
+  return kinds;
+}
+
+TEST(Mp3Audit, FindsEachFaultOnceAndNothingOnValidLayouts) {
+  for (const audit_test::AuditFixture& fixture : audit_test::AuditFixtures()) {
+    SCOPED_TRACE(fixture.name);
+    Mp3Audit audit;
+    ASSERT_TRUE(Audit(audit, fixture.bytes));
+    EXPECT_EQ(ProblemKinds(audit), fixture.kinds);
+    EXPECT_STREQ(AuditVerdictName(audit.verdict()), fixture.verdict.c_str());
+  }
+}
+
+// What the results say, for the faults whose figures the fixture fixes.
+TEST(Mp3Audit, ResultsNameTheirFigures) {
+  const std::string mp3 = EncodeMp3({.infoFrame = false, .seconds = 1});
+  const std::vector<Mp3Frame> frames = FramesOf(mp3);
+  const std::string at48 = EncodeMp3({.sampleRate = 48000, .infoFrame = false});
+  const std::string junk = std::string("\xFF\xFB\x90\x64", 4) + std::string(300, 'j');
+  const struct {
+    const char* name;
+    std::string bytes;
+    int64_t offset;
+    std::string text;
+  } cases[] = {
+      {"a cut in the last frame", mp3.substr(0, mp3.size() - 50),
+       static_cast<int64_t>(frames.back().offset),
+       "the last frame is truncated: 50 of its " + Text(frames.back().length) + " bytes are missing"},
+      {"junk with a false sync before the first frame", junk + mp3, 0,
+       "304 bytes of junk before the first frame at 304"},
+      {"one change of the sample rate", mp3 + at48, static_cast<int64_t>(mp3.size()),
+       "sample rate change (44100 \xE2\x86\x92 48000 Hz)"},
+      {"a WAV file", WavBytes({.frames = 100}), 0, "not MPEG audio: RIFF/WAVE file"},
+      {"nothing but an ID3v2 tag", Id3v2Tag(3, 0, 40), 50, "no audio frame"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mp3Audit audit;
+    ASSERT_TRUE(Audit(audit, c.bytes));
+    ASSERT_EQ(audit.results.size(), 1u);
+    EXPECT_EQ(audit.results[0].offset, c.offset);
+    EXPECT_EQ(audit.results[0].text, c.text);
+  }
+}
+
+// The checks of the engine's Info frame and LAME tag, passed: found values equal the stated.
+TEST(Mp3Audit, ChecksTheHeadersOfACleanFile) {
+  const std::string mp3 = EncodeMp3({.seconds = 1});
+  const std::vector<Mp3Frame> frames = FramesOf(mp3);
+  Mp3Audit audit;
+  ASSERT_TRUE(Audit(audit, mp3));
+  std::vector<std::string> checks;
+  for (const AuditResult& r : audit.results) {
+    checks.push_back(std::string(AuditKindName(r.kind)) + (r.failed ? " failed" : " passed"));
+  }
+  EXPECT_EQ(checks, (std::vector<std::string>{"xing_frames passed", "xing_bytes passed",
+                                              "lame_tag_crc passed", "music_crc passed"}));
+  EXPECT_EQ(audit.audioFrames, static_cast<int64_t>(frames.size()) - 1);
+  EXPECT_EQ(audit.results[3].stated,
+            audit_test::ReferenceLameCrc(mp3.substr(frames[1].offset)));
+}
+
+}  // namespace

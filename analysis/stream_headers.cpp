@@ -1,0 +1,119 @@
+#include "analysis/stream_headers.h"
+
+#include <cstring>
+
+#include "analysis/byte_fields.h"
+
+namespace {
+
+// Byte-wise tables of the two CRC-16 forms.
+struct Crc16Tables {
+  uint16_t reflected[256];  // LAME's: polynomial 0x8005 reversed (0xA001), LSB first
+  uint16_t direct[256];     // the frames': polynomial 0x8005, MSB first
+  constexpr Crc16Tables() : reflected(), direct() {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t crc = i;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+      reflected[i] = static_cast<uint16_t>(crc);
+      crc = i << 8;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1;
+      direct[i] = static_cast<uint16_t>(crc);
+    }
+  }
+};
+constexpr Crc16Tables kCrc16;
+
+}  // namespace
+
+uint32_t LameCrc16(uint32_t crc, const uint8_t* bytes, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) crc = (crc >> 8) ^ kCrc16.reflected[(crc ^ bytes[i]) & 0xFF];
+  return crc;
+}
+
+uint32_t FrameCrc16(uint32_t crc, const uint8_t* bytes, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) {
+    crc = ((crc << 8) ^ kCrc16.direct[((crc >> 8) ^ bytes[i]) & 0xFF]) & 0xFFFF;
+  }
+  return crc;
+}
+
+int64_t XingOffsetIn(const MpegFrameHeader& frame) {
+  const bool mono = frame.channelMode() == kMono;
+  const int32_t sideInfo = frame.version() == kMpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  return frame.offset + 4 + sideInfo;
+}
+
+bool XingHeader::decode(const uint8_t* stored) {
+  if (std::memcmp(stored, "Xing", 4) != 0 && std::memcmp(stored, "Info", 4) != 0) return false;
+  std::memcpy(id, stored, 4);
+  id[4] = 0;
+  flags = BigEndian32(stored + 4);
+  frames = BigEndian32(stored + 8);
+  bytes = BigEndian32(stored + 12);
+  quality = BigEndian32(stored + 116);
+  return true;
+}
+
+void ReplayGain::decode(uint32_t word) {
+  name = (word >> 13) & 7;
+  originator = (word >> 10) & 7;
+  const int32_t magnitude = static_cast<int32_t>(word & 0x1FF);
+  tenths = (word & 0x200) ? -magnitude : magnitude;
+}
+
+void LameTag::decode(const uint8_t* t) {
+  std::memcpy(encoder, t, sizeof encoder);
+  revision = t[9] >> 4;
+  bitRateMethod = t[9] & 15;
+  lowpassHz = t[10] * 100u;
+  peak = BigEndian32(t + 11);
+  radioGain.decode(BigEndian16(t + 15));
+  audiophileGain.decode(BigEndian16(t + 17));
+  encodingFlags = t[19] >> 4;
+  athType = t[19] & 15;
+  bitRate = t[20];
+  delayStart = t[21] * 16u + (t[22] >> 4);
+  delayEnd = (t[22] & 15u) * 256 + t[23];
+  noiseShaping = t[24] & 3;
+  stereoMode = (t[24] >> 2) & 7;
+  unwiseSettings = (t[24] & 0x20) != 0;
+  sourceRate = t[24] >> 6;
+  mp3GainSteps = static_cast<int8_t>(t[25]);
+  surround = (BigEndian16(t + 26) >> 11) & 7;
+  preset = BigEndian16(t + 26) & 0x7FF;
+  musicLength = BigEndian32(t + 28);
+  musicCrc = BigEndian16(t + 32);
+  tagCrc = BigEndian16(t + 34);
+}
+
+std::string LameTag::encoderText() const {
+  const void* nul = std::memchr(encoder, 0, sizeof encoder);
+  const size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - encoder) : sizeof encoder;
+  return std::string(reinterpret_cast<const char*>(encoder), n);
+}
+
+bool LameTag::byLame() const {
+  return std::memcmp(encoder, "LAME", 4) == 0;
+}
+
+bool LameTag::looksLikeTag() const {
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t c = encoder[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  for (uint8_t c : encoder) {
+    if (c != 0 && (c < 0x20 || c > 0x7E)) return false;
+  }
+  return true;
+}
+
+bool VbriHeader::decode(const uint8_t* v) {
+  if (std::memcmp(v, "VBRI", 4) != 0) return false;
+  version = BigEndian16(v + 4);
+  delay = BigEndian16(v + 6);
+  quality = BigEndian16(v + 8);
+  bytes = BigEndian32(v + 10);
+  frames = BigEndian32(v + 14);
+  tocEntries = BigEndian16(v + 18);
+  return true;
+}
