@@ -32,29 +32,50 @@ std::string ReportBytes(const MemoryStream& report) {
   return std::string(bytes.TextA(), static_cast<size_t>(bytes.length));
 }
 
+// A folder the walk could not read, as each mode tells an unreadable file.
+AnalysedFile UnwalkedFolder(const std::string& path, const std::string& error,
+                            const AnalyzeOptions& options) {
+  AnalysedFile result;
+  result.outcome = AnalysedFile::kUnreadable;
+  switch (options.mode) {
+    case AnalyzeMode::kReport:
+      result.err = "korven-analyze: " + path + ": " + error + "\n";
+      break;
+    case AnalyzeMode::kJson:
+      result.out = JsonError(path, error) + "\n";
+      break;
+    case AnalyzeMode::kCheck:
+    case AnalyzeMode::kFix:
+      result.out = UnreadableRecord(path, error, options.recordEnd);
+      break;
+  }
+  return result;
+}
+
 // Runs the files of walk on options.jobs threads; print gets each file's result in walk order.
 template <class Print>
 void RunFiles(LibraryWalk& walk, const AnalyzeOptions& options, Print print) {
   std::mutex mutex;
-  std::map<int64_t, std::string> paths;
+  std::map<int64_t, std::pair<std::string, std::string>> paths;  // path, walk error
   std::map<int64_t, AnalysedFile> results;
   OrderedWork items;
   items.take = [&](int64_t index) {
-    std::string path;
-    if (!walk.next(path)) return false;
+    std::string path, error;
+    if (!walk.next(path, error)) return false;
     std::lock_guard<std::mutex> lock(mutex);
-    paths.emplace(index, std::move(path));
+    paths.emplace(index, std::make_pair(std::move(path), std::move(error)));
     return true;
   };
   items.work = [&](int64_t index) {
-    std::string path;
+    std::pair<std::string, std::string> entry;
     {
       std::lock_guard<std::mutex> lock(mutex);
       auto taken = paths.find(index);
-      path = std::move(taken->second);
+      entry = std::move(taken->second);
       paths.erase(taken);
     }
-    AnalysedFile result = AnalyseFile(path, options);
+    AnalysedFile result = entry.second.empty() ? AnalyseFile(entry.first, options)
+                                               : UnwalkedFolder(entry.first, entry.second, options);
     std::lock_guard<std::mutex> lock(mutex);
     results.emplace(index, std::move(result));
   };

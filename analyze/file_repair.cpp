@@ -62,7 +62,7 @@ RepairOutcome RepairFile(const std::string& pathBytes, bool dry) {
   const int32_t opened = file.open(name);
   if (opened != FileError::kSuccess || !audit.auditWindow(file)) {
     outcome.kind = RepairOutcome::kFailed;
-    outcome.line = path + ": cannot be read: " +
+    outcome.line = path + ": -: cannot be read: " +
                    FileWindow::Message(opened != FileError::kSuccess ? opened : audit.readResult);
     return outcome;
   }

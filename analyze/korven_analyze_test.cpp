@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -233,6 +236,31 @@ TEST(KorvenAnalyze, AuditsEachFaultKindAndValidLayout) {
   check = RunProgram({"--check", "lib/mp3gain.mp3", "lib/free_format.mp3"}, dir.path());
   EXPECT_EQ(check.exitCode, 0);
   EXPECT_EQ(check.out, "2 files: 2 clean, 0 with problems, 0 unreadable\n");
+}
+
+// A folder that cannot be read is an unreadable entry with its reason, and the walk goes on.
+TEST(KorvenAnalyze, AFolderThatCannotBeReadIsNamed) {
+  SKIP_ON_WINDOWS("a shell with setpriv");
+#if !defined(_WIN32)
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir.path() / "lib" / "closed");
+  dir.Write("lib/closed/1.mp3", EncodeMp3({}));
+  dir.Write("lib/z.mp3", EncodeMp3({}));
+  std::filesystem::permissions(dir.path() / "lib" / "closed", std::filesystem::perms::none);
+  std::vector<std::string> args = {"-c", "exec \"$@\"", "sh"};
+  if (geteuid() == 0) {
+    args.insert(args.end(), {"/usr/bin/setpriv",
+                             "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"});
+  }
+  args.insert(args.end(), {std::string(KORVEN_BIN_DIR) + "/korven-analyze", "--check", "lib"});
+  KorvenProcess process(args, KorvenProcess::Mode::kPipes, dir.path(), "/bin/sh");
+  process.CloseInput();
+  const KorvenResult result = process.Finish();
+  std::filesystem::permissions(dir.path() / "lib" / "closed", std::filesystem::perms::owner_all);
+  EXPECT_EQ(result.exitCode, kAnalyzeExitUnreadable);
+  EXPECT_EQ(result.out, "lib/closed: -: cannot be read: Permission denied\n"
+                        "2 files: 1 clean, 0 with problems, 1 unreadable\n");
+#endif
 }
 
 // -0 ends every record with NUL; a name with a line break is escaped in the record.
