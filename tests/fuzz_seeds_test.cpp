@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/analysis_test_support.h"
+#include "tests/audit_fixtures.h"
 #include "tests/flac_files.h"
 #include "tests/wav_writer.h"
 
@@ -79,8 +80,12 @@ TEST(FuzzSeeds, WritesTheAnalysisCorpus) {
   const std::string vbr = EncodeMp3({.vbr = true, .seconds = 0.3});
   const std::string tagged = Id3v2Tag(3, 0, 20) + cbr + ApeTag(true) + Lyrics3v1Tag("la") +
                              Lyrics3v2Tag("LYR00002la") + Id3v1Tag({.title = "Seed", .genre = 17});
-  WriteSeeds(root, "analyze_file",
-             {{"cbr.mp3", cbr}, {"vbr_xing_lame.mp3", vbr}, {"all_tags.mp3", tagged}});
+  Seeds files = {{"cbr.mp3", cbr}, {"vbr_xing_lame.mp3", vbr}, {"all_tags.mp3", tagged}};
+  // The audit's fixtures: each fault kind and valid layout.
+  for (const audit_test::AuditFixture& fixture : audit_test::AuditFixtures()) {
+    files.emplace_back("audit_" + fixture.name + ".mp3", fixture.bytes);
+  }
+  WriteSeeds(root, "analyze_file", files);
   // The JSON record's inputs: a path's length, the path, the file.
   const auto withPath = [](const std::string& path, const std::string& file) {
     return std::string(1, static_cast<char>(path.size())) + path + file;
