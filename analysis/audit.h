@@ -132,7 +132,7 @@ class Mp3Audit {
   int64_t streamBytes = 0;     // from the Xing frame's start to the last frame's end
   // The CRC of the LAME tag's music over its frames alone: equal to the stored one when only
   // junk between the frames made the music CRC fail.
-  uint32_t framesMusicCrc() const { return framesCrc_; }
+  uint32_t framesMusicCrc() const { return framesCrcForked_ ? framesCrc_ : musicCrc_; }
 
  private:
   void reset();
@@ -151,6 +151,7 @@ class Mp3Audit {
   void readHeaders(FileWindow& file, const MpegFrameHeader& frame);
   void checkFrameCrc(FileWindow& file, const MpegFrameHeader& frame);
   void runMusicCrc(FileWindow& file, int64_t to);
+  void forkFramesCrc();
   void checkHeaders(FileWindow& file);
   void add(AuditKind kind, int64_t offset, int64_t stated = 0, int64_t found = 0,
            bool failed = true);
@@ -160,7 +161,11 @@ class Mp3Audit {
   int64_t musicEnd_ = -1;
   int64_t musicDone_ = -1;
   uint32_t musicCrc_ = 0;
-  uint32_t framesCrc_ = 0;  // over the frames only, junk between them left out
+  // The CRC over the frames only, junk between them left out: the music CRC until junk
+  // comes (forked then), computed on its own only after it.
+  bool framesCrcForked_ = false;
+  int64_t acceptedEnd_ = 0;  // where the last frame the walk took ends
+  uint32_t framesCrc_ = 0;
   int64_t framesCrcLeft_ = 0;
   int32_t minBitRate_ = 0;
   int32_t maxBitRate_ = 0;

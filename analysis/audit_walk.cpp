@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int32_t kLyrics3v1Window = 5100;
+// The music CRC runs over this many bytes at a time (or to the end of the music).
+constexpr int64_t kMusicCrcRun = 1 << 16;
 
 bool HasBytesAt(FileWindow& file, int64_t offset, const char* expected, int32_t n) {
   const uint8_t* bytes = file.bytesAt(offset, n);
@@ -375,7 +377,19 @@ void Mp3Audit::walk(FileWindow& file, int64_t first) {
     at = again;
     frame.readHeaderAt(file, at);
   }
-  runMusicCrc(file, musicEnd_);
+  if (musicDone_ >= 0) {
+    runMusicCrc(file, acceptedEnd_);
+    if (acceptedEnd_ < musicEnd_) forkFramesCrc();
+    runMusicCrc(file, musicEnd_);
+  }
+}
+
+void Mp3Audit::forkFramesCrc() {
+  if (framesCrcForked_) return;
+  // Up to here the music was frames alone: both CRCs are the same so far.
+  framesCrcForked_ = true;
+  framesCrc_ = musicCrc_;
+  framesCrcLeft_ = musicEnd_ - musicDone_;
 }
 
 void Mp3Audit::readHeaders(FileWindow& file, const MpegFrameHeader& frame) {
@@ -396,7 +410,6 @@ void Mp3Audit::readHeaders(FileWindow& file, const MpegFrameHeader& frame) {
       musicStart_ = musicDone_ = frame.offset + frame.frameLength();
       musicEnd_ = frame.offset + lame.musicLength;
       if (musicEnd_ < musicStart_) musicStart_ = musicEnd_ = musicDone_ = -1;
-      framesCrcLeft_ = musicEnd_ - musicStart_;
     }
     return;
   }
@@ -436,16 +449,24 @@ void Mp3Audit::acceptFrame(FileWindow& file, const MpegFrameHeader& frame) {
     if (frame.hasCrc() && frame.layer() == kLayer3) checkFrameCrc(file, frame);
   }
   if (musicDone_ >= 0 && frame.offset >= musicStart_) {
-    // The music CRC over the bytes up to here, junk included.
-    if (frame.offset < musicEnd_) runMusicCrc(file, end);
-    // The CRC over the frames alone, up to as many bytes as the music has.
-    const int64_t n = frame.frameLength() < framesCrcLeft_ ? frame.frameLength() : framesCrcLeft_;
-    const uint8_t* bytes = n > 0 ? file.bytesAt(frame.offset, static_cast<int32_t>(n)) : nullptr;
-    if (bytes != nullptr) {
-      framesCrc_ = LameCrc16(framesCrc_, bytes, n);
-      framesCrcLeft_ -= n;
+    if (frame.offset > acceptedEnd_) {
+      // Junk before this frame: from here on the music CRC and the frames' differ.
+      runMusicCrc(file, acceptedEnd_);
+      forkFramesCrc();
     }
+    // The CRC over the frames alone, once junk made it differ from the music's.
+    if (framesCrcForked_) {
+      const int64_t n = frame.frameLength() < framesCrcLeft_ ? frame.frameLength() : framesCrcLeft_;
+      const uint8_t* bytes = n > 0 ? file.bytesAt(frame.offset, static_cast<int32_t>(n)) : nullptr;
+      if (bytes != nullptr) {
+        framesCrc_ = LameCrc16(framesCrc_, bytes, n);
+        framesCrcLeft_ -= n;
+      }
+    }
+    // The music CRC over the bytes up to here, junk included, in long runs.
+    if (end - musicDone_ >= kMusicCrcRun) runMusicCrc(file, end);
   }
+  acceptedEnd_ = end;
   if (hasXing) streamBytes = end - xing.frameOffset;
 }
 
@@ -496,8 +517,10 @@ void Mp3Audit::checkHeaders(FileWindow& file) {
     }
   }
   if (hasVbri) {
-    add(AuditKind::kVbriFrames, vbri.offset + 14, vbri.frames, audioFrames,
-        vbri.frames != static_cast<uint64_t>(audioFrames));
+    // Encoders differ on whether the VBRI frame counts itself: either count holds.
+    const bool holds = vbri.frames == static_cast<uint64_t>(audioFrames) ||
+                       vbri.frames == static_cast<uint64_t>(audioFrames) + 1;
+    add(AuditKind::kVbriFrames, vbri.offset + 14, vbri.frames, audioFrames, !holds);
   }
   if (hasLame) {
     // The tag's CRC covers the Xing frame up to the CRC itself, the last two bytes of the tag.

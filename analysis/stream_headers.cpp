@@ -6,16 +6,12 @@
 
 namespace {
 
-// Byte-wise tables of the two CRC-16 forms.
+// The byte-wise table of the frames' CRC-16: polynomial 0x8005, most significant bit first.
 struct Crc16Tables {
-  uint16_t reflected[256];  // LAME's: polynomial 0x8005 reversed (0xA001), LSB first
-  uint16_t direct[256];     // the frames': polynomial 0x8005, MSB first
-  constexpr Crc16Tables() : reflected(), direct() {
+  uint16_t direct[256];
+  constexpr Crc16Tables() : direct() {
     for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t crc = i;
-      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-      reflected[i] = static_cast<uint16_t>(crc);
-      crc = i << 8;
+      uint32_t crc = i << 8;
       for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1;
       direct[i] = static_cast<uint16_t>(crc);
     }
@@ -24,11 +20,6 @@ struct Crc16Tables {
 constexpr Crc16Tables kCrc16;
 
 }  // namespace
-
-uint32_t LameCrc16(uint32_t crc, const uint8_t* bytes, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) crc = (crc >> 8) ^ kCrc16.reflected[(crc ^ bytes[i]) & 0xFF];
-  return crc;
-}
 
 uint32_t FrameCrc16(uint32_t crc, const uint8_t* bytes, int64_t n) {
   for (int64_t i = 0; i < n; ++i) {

@@ -53,41 +53,48 @@ AnalysedFile UnwalkedFolder(const std::string& path, const std::string& error,
 }
 
 // Runs the files of walk on options.jobs threads; print gets each file's result in walk order.
+// The runner's items are batches of a few files, so that its hand-overs do not weigh on a
+// library of small files.
 template <class Print>
 void RunFiles(LibraryWalk& walk, const AnalyzeOptions& options, Print print) {
+  constexpr size_t kBatch = 8;
+  struct Batch {
+    std::vector<std::pair<std::string, std::string>> entries;  // path, walk error
+    std::vector<AnalysedFile> results;
+  };
   std::mutex mutex;
-  std::map<int64_t, std::pair<std::string, std::string>> paths;  // path, walk error
-  std::map<int64_t, AnalysedFile> results;
+  std::map<int64_t, Batch> batches;
   OrderedWork items;
   items.take = [&](int64_t index) {
-    std::string path, error;
-    if (!walk.next(path, error)) return false;
+    Batch batch;
+    for (std::string path, error; batch.entries.size() < kBatch && walk.next(path, error);) {
+      batch.entries.emplace_back(std::move(path), std::move(error));
+    }
+    if (batch.entries.empty()) return false;
     std::lock_guard<std::mutex> lock(mutex);
-    paths.emplace(index, std::make_pair(std::move(path), std::move(error)));
+    batches.emplace(index, std::move(batch));
     return true;
   };
   items.work = [&](int64_t index) {
-    std::pair<std::string, std::string> entry;
+    Batch* batch;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      auto taken = paths.find(index);
-      entry = std::move(taken->second);
-      paths.erase(taken);
+      batch = &batches.at(index);  // map nodes stay where they are
     }
-    AnalysedFile result = entry.second.empty() ? AnalyseFile(entry.first, options)
-                                               : UnwalkedFolder(entry.first, entry.second, options);
-    std::lock_guard<std::mutex> lock(mutex);
-    results.emplace(index, std::move(result));
+    for (const auto& [path, error] : batch->entries) {
+      batch->results.push_back(error.empty() ? AnalyseFile(path, options)
+                                             : UnwalkedFolder(path, error, options));
+    }
   };
   items.emit = [&](int64_t index) {
-    AnalysedFile result;
+    Batch batch;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      auto done = results.find(index);
-      result = std::move(done->second);
-      results.erase(done);
+      auto done = batches.find(index);
+      batch = std::move(done->second);
+      batches.erase(done);
     }
-    print(result);
+    for (const AnalysedFile& result : batch.results) print(result);
     return true;
   };
   // A worker does not run further ahead of the printing than this, so results do not pile up

@@ -209,19 +209,21 @@ TEST(KorvenAnalyze, AuditsEachFaultKindAndValidLayout) {
   for (std::string line; std::getline(lines, line);) {
     const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
     ASSERT_FALSE(record.is_discarded()) << line;
-    records[record["path"].get<std::string>()] = record;
+    records[PortableSlashes(record["path"].get<std::string>())] = record;
   }
   size_t problems = 0;
   for (const audit_test::AuditFixture& fixture : audit_test::AuditFixtures()) {
     SCOPED_TRACE(fixture.name);
     const std::string path = "lib/" + fixture.name + ".mp3";
     const nlohmann::json& record = records[path];
+    ASSERT_TRUE(record.is_object()) << path;
     EXPECT_EQ(record["verdict"], fixture.verdict);
     std::vector<std::string> kinds;
     for (const nlohmann::json& problem : record["problems"]) {
       kinds.push_back(problem["kind"].get<std::string>());
       // The --check record of the problem: path, offset, text.
-      const std::string expected = path + ": " + std::to_string(problem["offset"].get<int64_t>()) +
+      const std::string expected = NativeSlashes(path) + ": " +
+                                   std::to_string(problem["offset"].get<int64_t>()) +
                                    ": " + problem["text"].get<std::string>() + "\n";
       EXPECT_NE(check.out.find(expected), std::string::npos) << expected;
     }
@@ -298,15 +300,16 @@ TEST(KorvenAnalyze, FixRepairsTheLayoutAndNeverTheAudio) {
   for (const audit_test::AuditFixture& fixture : audit_test::AuditFixtures()) {
     SCOPED_TRACE(fixture.name);
     const std::string path = "lib/" + fixture.name + ".mp3";
+    const std::string said = NativeSlashes(path);
     const std::string now = ScopedTempDir::Read(dir.File(path));
     if (fixture.repairedAudio.empty()) {
       EXPECT_EQ(now, fixture.bytes);
-      const std::string said = fixture.verdict == "clean" ? ": nothing to do\n" : ": not repaired: ";
-      EXPECT_NE(fix.out.find(path + said), std::string::npos) << fix.out;
+      const std::string line = fixture.verdict == "clean" ? ": nothing to do\n" : ": not repaired: ";
+      EXPECT_NE(fix.out.find(said + line), std::string::npos) << fix.out;
       continue;
     }
-    EXPECT_NE(fix.out.find(path + ": repaired: "), std::string::npos) << fix.out;
-    EXPECT_NE(dry.find(path + ": would repair: "), std::string::npos) << dry;
+    EXPECT_NE(fix.out.find(said + ": repaired: "), std::string::npos) << fix.out;
+    EXPECT_NE(dry.find(said + ": would repair: "), std::string::npos) << dry;
     EXPECT_EQ(RunProgram({"--check", path}, dir.path()).exitCode, 0);
     dir.Write("expected.mp3", fixture.repairedAudio);
     const std::vector<std::string> expected = audit_test::DecodedFrames(dir.File("expected.mp3"));

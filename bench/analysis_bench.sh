@@ -3,11 +3,12 @@
 # mp3val on the same generated 40-minute CBR 320 kbps MP3 (about 96 MB, made once with lame and
 # kept in build/bench/), in alternating runs with a warm cache, and the peak memory of both;
 # korven-analyze's peak memory for a 1 GB file (the 96 MB file's audio eleven times over); and
-# the audit of a generated tree of 2,000 small MP3 files (20 folders of 100), korven-analyze
-# -j2 --check against mp3val through xargs -P2.
-# Targets: korven-analyze's median wall time at most 0.67 times mp3val's on the 96 MB file; its
-# peak memory a few MB for both files, whatever their size; the tree audit no slower than
-# mp3val's.
+# the audit of the 96 MB file (--check: every frame, every CRC) against mp3val; and the audit of
+# a generated tree of 10,000 MP3 files of 8 seconds (1.3 GB, 100 folders of 100),
+# korven-analyze -j4 --check against mp3val through xargs -P4.
+# Targets: korven-analyze's median wall time at most 0.67 times mp3val's on the 96 MB file, and
+# its --check at most mp3val's; its peak memory a few MB for both files, whatever their size;
+# the tree audit no slower than mp3val's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 reps=${1:-9}
@@ -83,6 +84,10 @@ echo "file: $((size / 1000000)) MB ($size bytes)"
 echo "median wall: korven-analyze $(ms "$km") ms ($(awk -v b="$size" -v us="$km" \
   'BEGIN { printf "%.2f", b / us / 1000 }') GB/s), mp3val $(ms "$vm") ms," \
   "ratio $(awk -v a="$km" -v b="$vm" 'BEGIN { printf "%.3f", a / b }') (target <= 0.67)"
+read -r ck cv < <(alternate "'$analyze' --check '$mp3'" "mp3val '$mp3'")
+echo "--check of the $((size / 1000000)) MB file: korven-analyze $(ms "$ck") ms, mp3val" \
+  "$(ms "$cv") ms, ratio $(awk -v a="$ck" -v b="$cv" 'BEGIN { printf "%.3f", a / b }')" \
+  "(target <= 1)"
 kp=$(peak_kb "$analyze" "$mp3")
 vp=$(peak_kb mp3val "$mp3")
 echo "peak RSS for the 96 MB file: korven-analyze $kp KB (target: a few MB), mp3val $vp KB"
@@ -97,15 +102,15 @@ bp=$(peak_kb "$analyze" "$big")
 echo "peak RSS for the $(($(stat -c %s "$big") / 1000000)) MB file: korven-analyze $bp KB" \
   "(target: a few MB)"
 
-# A tree of 2,000 small MP3 files (3 seconds at 128 kbps, made once).
-tree="$root/build/bench/analysis_tree"
+# A tree of 10,000 MP3 files (8 seconds at 128 kbps, made once).
+tree="$root/build/bench/analysis_tree_10k"
 if [ ! -f "$tree/.complete" ]; then
   rm -rf "$tree"
   mkdir -p "$tree"
   wav="$tree/small.wav"
-  "$root/samples/make_wav.py" "$wav" 3
+  "$root/samples/make_wav.py" "$wav" 8
   lame --quiet --cbr -b 128 "$wav" "$tree/small.mp3"
-  for ((d = 0; d < 20; d++)); do
+  for ((d = 0; d < 100; d++)); do
     mkdir "$tree/folder$d"
     for ((f = 0; f < 100; f++)); do cp "$tree/small.mp3" "$tree/folder$d/song$f.mp3"; done
   done
@@ -113,9 +118,13 @@ if [ ! -f "$tree/.complete" ]; then
   touch "$tree/.complete"
 fi
 count=$(find "$tree" -name '*.mp3' | wc -l)
-read -r tk tv < <(alternate "'$analyze' -j2 --check '$tree' >/dev/null" \
-  "find '$tree' -name '*.mp3' -print0 | xargs -0 -P2 -n 100 mp3val >/dev/null 2>&1")
-echo "tree of $count files: korven-analyze -j2 --check $(ms "$tk") ms, mp3val (xargs -P2)" \
-  "$(ms "$tv") ms, ratio $(awk -v a="$tk" -v b="$tv" 'BEGIN { printf "%.3f", a / b }')" \
+bytes=$(du -sb "$tree" | cut -f1)
+# Both once, so the tree is in the page cache.
+"$analyze" -j4 --check "$tree" >/dev/null || true
+find "$tree" -name '*.mp3' -print0 | xargs -0 -P4 -n 100 mp3val >/dev/null 2>&1 || true
+read -r tk tv < <(alternate "'$analyze' -j4 --check '$tree' >/dev/null" \
+  "find '$tree' -name '*.mp3' -print0 | xargs -0 -P4 -n 100 mp3val >/dev/null 2>&1")
+echo "tree of $count files ($((bytes / 1000000)) MB): korven-analyze -j4 --check $(ms "$tk") ms," \
+  "mp3val (xargs -P4) $(ms "$tv") ms, ratio $(awk -v a="$tk" -v b="$tv" 'BEGIN { printf "%.3f", a / b }')" \
   "(target <= 1)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) (wall times need an otherwise idle machine)"

@@ -154,6 +154,8 @@ const std::vector<AuditFixture>& AuditFixtures() {
         Clean("lyrics3v2_before_id3v1", mp3 + Lyrics3v2Tag("IND00003110") + id3v1),
         Clean("lavc_tag", lavc),
         Clean("vbri_header", WithVbri(plain, static_cast<uint32_t>(plainFrames.size() - 1))),
+        Clean("vbri_header_counting_itself",
+              WithVbri(plain, static_cast<uint32_t>(plainFrames.size()))),
         Clean("free_format", SilentFrames(0xFB, 0x04, 0xC0, 500, 30)),
         Clean("mp3gain", gained + ApeFooterTag({{"MP3GAIN_MINMAX", "100,200"},
                                                {"MP3GAIN_UNDO", "-002,-002,N"}})),
