@@ -69,6 +69,15 @@ int32_t EngineModeOf(ChannelMode mode) {
 
 }  // namespace
 
+bool ProcessorRunsX86_64V3() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+         __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#else
+  return false;
+#endif
+}
+
 struct EncoderEngine::OpenStream {
   HBE_STREAM handle = 0;
   uint32_t samplesPerChunk = 0;
@@ -97,7 +106,10 @@ void EncoderEngine::Unload() {
 
 int32_t EncoderEngine::Load() {
   if (loaded_) return EncodeError::kSuccess;
-  module_ = platform::LoadDynamicLibrary(libraryName_);
+  if (strcmp(libraryName_, kEngineLibraryName) == 0 && ProcessorRunsX86_64V3()) {
+    module_ = platform::LoadDynamicLibrary(kEngineLibraryNameV3);
+  }
+  if (!module_) module_ = platform::LoadDynamicLibrary(libraryName_);
   if (!module_) return EncodeError::kNoLibrary;
   entry_->beInitStream = Resolve<BEINITSTREAM>(module_, "beInitStream");
   entry_->beEncodeChunk = Resolve<BEENCODECHUNK>(module_, "beEncodeChunk");

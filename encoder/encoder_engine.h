@@ -40,12 +40,19 @@ struct EncodeError {
 
 // The engine library as the program names it; the platform loader finds it under its own name.
 constexpr char kEngineLibraryName[] = "lame_enc.dll";
+// Its build for x86-64-v3 processors (AVX2, FMA, BMI2), which the program loads instead where
+// the processor runs it and the library is found.
+constexpr char kEngineLibraryNameV3[] = "lame_enc_v3.dll";
+
+// True when the processor runs code built for x86-64-v3.
+bool ProcessorRunsX86_64V3();
 
 class EncoderEngine {
  public:
   EncoderSettings settings;
 
-  // libraryName is looked up by the platform loader; a path loads exactly that file.
+  // libraryName is looked up by the platform loader; a path loads exactly that file. The
+  // engine's own name loads its x86-64-v3 build where that fits (kEngineLibraryNameV3).
   explicit EncoderEngine(const char* libraryName = kEngineLibraryName);
   ~EncoderEngine();
   EncoderEngine(const EncoderEngine&) = delete;

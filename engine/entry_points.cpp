@@ -99,7 +99,9 @@ BE_ERR beDeinitStream(HBE_STREAM handle, uint8_t* output, uint32_t* outputBytes)
 }
 
 BE_ERR beCloseStream(HBE_STREAM handle) {
-  if (FindStream(handle) == nullptr) return BE_ERR_INVALID_HANDLE;
+  EngineStream* stream = FindStream(handle);
+  if (stream == nullptr) return BE_ERR_INVALID_HANDLE;
+  if (!stream->closed) FinishEncoder(*stream);
   CloseStream(handle);
   return BE_ERR_SUCCESSFUL;
 }
@@ -124,17 +126,20 @@ void beVersion(BE_VERSION* version) {
 #endif
 
 #ifndef ENGINE_OMIT_beWriteVBRHeader
-// Writes the Info frame of the stream closed most recently.
+// Writes the Info frame of the stream closed most recently, which is then released.
 BE_ERR beWriteVBRHeader(const char* mp3Path) {
-  const EngineStream* stream = LastClosedStream();
+  HBE_STREAM handle = 0;
+  EngineStream* stream = LastClosedStream(&handle);
   if (stream == nullptr) return BE_ERR_INVALID_HANDLE;
-  return WriteInfoFrame(*stream, mp3Path);
+  const BE_ERR result = WriteInfoFrame(*stream, mp3Path);
+  if (result == BE_ERR_SUCCESSFUL) ReleaseClosedStream(handle);
+  return result;
 }
 #endif
 
 #ifndef ENGINE_OMIT_beWriteInfoTag
 BE_ERR beWriteInfoTag(HBE_STREAM handle, const char* mp3Path) {
-  const EngineStream* stream = FindStream(handle);
+  EngineStream* stream = FindStream(handle);
   if (stream == nullptr) return BE_ERR_INVALID_HANDLE;
   const BE_ERR result = WriteInfoFrame(*stream, mp3Path);
   ReleaseClosedStream(handle);

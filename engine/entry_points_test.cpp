@@ -94,6 +94,19 @@ TEST(EngineEntryPoints, ClosedStreamLivesUntilItsInfoFrame) {
   beCloseStream(second);
 }
 
+// Once its Info frame is written a stream is released, the one closed last too (so a batch of
+// many files holds no encoders of finished ones); the older call then has no stream to write.
+TEST(EngineEntryPoints, StreamIsReleasedWithItsInfoFrame) {
+  ScopedTempDir dir;
+  const std::string path = dir.File("a.mp3");
+  const BE_CONFIG config = DefaultConfig(44100);
+  ASSERT_EQ(EncodeToFile(config, Sine(2, 44100, 0.2), path), BE_ERR_SUCCESSFUL);
+  EXPECT_EQ(beWriteVBRHeader(path.c_str()), BE_ERR_INVALID_HANDLE);
+  ASSERT_EQ(EncodeToFile(config, Sine(2, 44100, 0.2), path, InfoCall::kWriteVbrHeader),
+            BE_ERR_SUCCESSFUL);
+  EXPECT_EQ(beWriteVBRHeader(path.c_str()), BE_ERR_INVALID_HANDLE);
+}
+
 // A closed stream that never gets its Info frame is released once 128 more have closed.
 TEST(EngineEntryPoints, ForgottenClosedStreamIsReleased) {
   ScopedTempDir dir;

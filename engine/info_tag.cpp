@@ -35,8 +35,6 @@ FILE* OpenForUpdate(const char* mp3Path) {
 #endif
 }
 
-// Room for the largest Layer III frame (1441 bytes: 320 kbps at 32 kHz, padded), twice over.
-constexpr size_t kMaxFrameBytes = 2880;
 constexpr size_t kId3v2HeaderBytes = 10;
 
 // The length of an ID3v2 tag at the start of header (10 bytes read), or 0 when none leads.
@@ -62,7 +60,7 @@ long PlaceholderOffset(FILE* file) {
 // reads the placeholder rather than measuring the file, so no offset past the placeholder is
 // ever needed (a long, 32 bits on some systems, cannot hold every file size).
 bool HoldsFrameAt(FILE* file, long offset, size_t frameBytes) {
-  unsigned char placeholder[kMaxFrameBytes];
+  unsigned char placeholder[kMaxInfoFrameBytes];
   if (frameBytes < 2 || frameBytes > sizeof placeholder) return false;
   if (std::fseek(file, offset, SEEK_SET) != 0) return false;
   if (std::fread(placeholder, 1, frameBytes, file) != frameBytes) return false;
@@ -79,18 +77,31 @@ BE_ERR OverwriteFrame(FILE* file, const unsigned char* frame, size_t frameBytes)
 
 }  // namespace
 
-BE_ERR WriteInfoFrame(const EngineStream& stream, const char* mp3Path) {
+void FinishEncoder(EngineStream& stream) {
+  if (stream.lame == nullptr) return;
+  stream.infoFrameBytes =
+      stream.flushed ? lame_get_lametag_frame(stream.lame, stream.infoFrame, kMaxInfoFrameBytes)
+                     : 0;
+  lame_close(stream.lame);
+  stream.lame = nullptr;
+}
+
+BE_ERR WriteInfoFrame(EngineStream& stream, const char* mp3Path) {
   if (!stream.flushed || mp3Path == nullptr) return BE_ERR_INVALID_HANDLE;
-  unsigned char frame[kMaxFrameBytes];
-  const size_t frameBytes = lame_get_lametag_frame(stream.lame, frame, sizeof frame);
+  // A stream not closed yet still has its encoder, whose frame is final once flushed.
+  if (stream.lame != nullptr) {
+    stream.infoFrameBytes =
+        lame_get_lametag_frame(stream.lame, stream.infoFrame, kMaxInfoFrameBytes);
+  }
+  const size_t frameBytes = stream.infoFrameBytes;
   // No frame when the header was not asked for, or when LAME left it out because it does not
   // fit a frame of the stream's bit rate (CBR below 64 kbps): the file then starts with audio
   // and there is nothing to write.
   if (frameBytes == 0) return BE_ERR_SUCCESSFUL;
-  if (frameBytes > sizeof frame) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+  if (frameBytes > kMaxInfoFrameBytes) return BE_ERR_INVALID_FORMAT_PARAMETERS;
   FILE* file = OpenForUpdate(mp3Path);
   if (file == nullptr) return BE_ERR_INVALID_FORMAT;
-  BE_ERR result = OverwriteFrame(file, frame, frameBytes);
+  BE_ERR result = OverwriteFrame(file, stream.infoFrame, frameBytes);
   if (std::fclose(file) != 0 && result == BE_ERR_SUCCESSFUL) result = BE_ERR_INVALID_FORMAT;
   return result;
 }

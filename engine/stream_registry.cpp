@@ -7,8 +7,9 @@
 
 namespace {
 
-// Streams closed without their Info frame written are kept for this many later closes, enough
-// for every stream of a batch that encodes several files at once.
+// Streams closed without their Info frame written (a few kilobytes each, their encoders
+// released) are kept for this many later closes, enough for every stream of a batch that
+// encodes several files at once.
 constexpr uint64_t kKeptClosedStreams = 128;
 
 struct Entry {
@@ -55,19 +56,21 @@ class Registry {
     }
   }
 
-  // Releases a closed stream whose Info frame was written; the most recently closed one stays
-  // for a later beWriteVBRHeader.
+  // Releases a closed stream whose Info frame was written.
   void Release(HBE_STREAM handle) {
     std::lock_guard<std::mutex> lock(mutex_);
     const size_t index = IndexOf(handle);
     if (index == entries_.size() || !entries_[index].stream->closed) return;
-    if (handle != lastClosed_) RemoveAt(index);
+    RemoveAt(index);
+    if (handle == lastClosed_) lastClosed_ = 0;
   }
 
-  EngineStream* LastClosed() {
+  EngineStream* LastClosed(HBE_STREAM* handle) {
     std::lock_guard<std::mutex> lock(mutex_);
     const size_t index = IndexOf(lastClosed_);
-    return index < entries_.size() ? entries_[index].stream : nullptr;
+    if (index == entries_.size()) return nullptr;
+    *handle = lastClosed_;
+    return entries_[index].stream;
   }
 
  private:
@@ -83,7 +86,7 @@ class Registry {
   }
 
   static void Delete(EngineStream* stream) {
-    if (stream->lame != nullptr) lame_close(stream->lame);
+    FinishEncoder(*stream);
     delete stream;
   }
 
@@ -117,6 +120,6 @@ void ReleaseClosedStream(HBE_STREAM handle) {
   TheRegistry().Release(handle);
 }
 
-EngineStream* LastClosedStream() {
-  return TheRegistry().LastClosed();
+EngineStream* LastClosedStream(HBE_STREAM* handle) {
+  return TheRegistry().LastClosed(handle);
 }

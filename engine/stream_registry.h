@@ -10,14 +10,13 @@ HBE_STREAM RegisterStream(EngineStream* stream);
 // The stream of a handle, or null for an unknown handle.
 EngineStream* FindStream(HBE_STREAM handle);
 
-// Marks a stream closed. Its encoder stays alive for writing the Info frame afterwards, until
-// that is done or many later streams have closed, so that streams encoded side by side each
-// get their own Info frame.
+// Marks a stream closed (its encoder finished, FinishEncoder). It stays for writing the Info
+// frame afterwards, until that is done or many later streams have closed, so that streams
+// encoded side by side each get their own Info frame.
 void CloseStream(HBE_STREAM handle);
 
-// Releases a closed stream after its Info frame was written (the stream closed most recently
-// stays, for beWriteVBRHeader).
+// Releases a closed stream after its Info frame was written.
 void ReleaseClosedStream(HBE_STREAM handle);
 
-// The stream closed most recently and not yet released, or null.
-EngineStream* LastClosedStream();
+// The stream closed most recently and not yet released, with its handle, or null.
+EngineStream* LastClosedStream(HBE_STREAM* handle);

@@ -2,7 +2,8 @@
 """Writes a 16-bit PCM WAV file of generated music-like audio: a slow chord progression with a
 little noise, different in each channel, faded in and out.
 
-usage: make_wav.py OUTPUT [SECONDS] [RATE] [CHANNELS]   (defaults: 3 s, 44100 Hz, 2 channels)
+usage: make_wav.py OUTPUT [SECONDS] [RATE] [CHANNELS] [BITS]
+       (defaults: 3 s, 44100 Hz, 2 channels, 16 bits; BITS 8 writes unsigned 8-bit samples)
 
 Long files repeat a ten-second block, so even hours of audio are written in seconds."""
 import math
@@ -53,13 +54,17 @@ def main():
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 3.0
     rate = int(sys.argv[3]) if len(sys.argv) > 3 else 44100
     channels = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+    bits = int(sys.argv[5]) if len(sys.argv) > 5 else 16
     frames = int(seconds * rate)
     unit = block(rate, channels, min(frames, BLOCK_SECONDS * rate))
     data = unit * (frames // (len(unit) // (2 * channels)))
     data += unit[:2 * channels * frames - len(data)]
     data = fade(data, channels, rate // 10)
+    if bits == 8:
+        data = bytes((value >> 8) + 128 for (value,) in struct.iter_unpack('<h', data))
+    size = bits // 8
     header = struct.pack('<4sI4s4sIHHIIHH4sI', b'RIFF', 36 + len(data), b'WAVE', b'fmt ', 16,
-                         1, channels, rate, rate * channels * 2, channels * 2, 16,
+                         1, channels, rate, rate * channels * size, channels * size, bits,
                          b'data', len(data))
     with open(path, 'wb') as out:
         out.write(header)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# install-deps.sh [windows]: installs the Debian packages the build, the tests, the package, the
-# fuzz build and the benchmarks need, when missing; with "windows" also those of the Windows
-# build (the MinGW-w64 cross compiler, the tools that fetch and build the source packages of its
-# libraries, and Wine to run it).
+# install-deps.sh [windows]: installs the Debian packages the build (with the tools that build
+# LAME from its source package), the tests, the package, the fuzz build and the benchmarks
+# need, when missing; with "windows" also those of the Windows build (the MinGW-w64 cross
+# compiler, the tools that fetch and build the source packages of its libraries, and Wine to
+# run it).
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config ccache                   # the build
+          dpkg-dev make xz-utils                                        # LAME from its source package
           libmp3lame-dev libflac-dev libflac++-dev libtag1-dev          # the runtime libraries
           nlohmann-json3-dev                                            # korven-analyze --json
           googletest libgtest-dev libgmock-dev libmpg123-dev flac       # the tests
@@ -14,7 +16,7 @@ packages=(cmake g++ ninja-build pkg-config ccache                   # the build
           lame mpg123 mp3val python3 time)                              # benchmarks and samples
 if [ "${1:-}" = windows ]; then
   packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix      # the cross compiler
-             dpkg-dev make patch xz-utils bzip2                         # building source packages
+             patch bzip2                                                # building source packages
              wine64)                                                    # running it
 fi
 missing=()

@@ -2,9 +2,9 @@
 # package_test.sh DEB: checks the package build (build/package, made by scripts/package.sh) and
 # its Debian package DEB without touching the machine: the build needed no test libraries, a
 # staged install and the unpacked package each convert the WAV and the FLAC sample (and the
-# installed korven-analyze reports on the result), the package declares its runtime libraries
-# (libmp3lame, libFLAC, TagLib), and the manual pages render without warnings, korven's naming
-# every switch.
+# installed korven-analyze reports on the result), the package holds both engines (LAME linked
+# into them) and declares its runtime libraries (libFLAC, TagLib), and the manual pages render
+# without warnings, korven's naming every switch.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 deb=$1
@@ -34,7 +34,7 @@ fi
 echo "-- staged install"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 (cd "$work/prefix" && find . -type f | sort) >"$work/installed"
-printf '%s\n' ./bin/korven ./bin/korven-analyze ./lib/korven/lame_enc.so \
+printf '%s\n' ./bin/korven ./bin/korven-analyze ./lib/korven/lame_enc.so ./lib/korven/lame_enc_v3.so \
   ./share/man/man1/korven-analyze.1.gz ./share/man/man1/korven.1.gz >"$work/expected"
 diff -u "$work/expected" "$work/installed" || fail "the install puts other files than expected"
 converts "$work/prefix/bin/korven" staged
@@ -50,12 +50,12 @@ ln -s "$work/prefix/bin/korven" "$work/elsewhere/korven"
 
 echo "-- Debian package"
 dpkg-deb -I "$deb" >"$work/info"
-for library in libmp3lame libflac libtag; do
+for library in libflac libtag; do
   grep -E "^ Depends:" "$work/info" | grep -q "$library" || fail "the package does not depend on $library"
 done
 grep -qE "^ Package: korven$" "$work/info" || fail "the package is not called korven"
 dpkg-deb -x "$deb" "$work/deb"
-for file in usr/bin/korven usr/bin/korven-analyze usr/lib/korven/lame_enc.so \
+for file in usr/bin/korven usr/bin/korven-analyze usr/lib/korven/lame_enc.so usr/lib/korven/lame_enc_v3.so \
   usr/share/man/man1/korven.1.gz usr/share/man/man1/korven-analyze.1.gz; do
   [ -f "$work/deb/$file" ] || fail "the package lacks /$file"
 done

@@ -4,8 +4,9 @@
 # on Linux; the MP3s must decode to the same audio and carry the same tags and headers (the
 # Linux korven-analyze's reports on both are the same apart from the path), and
 # korven-analyze.exe must print the same report as korven-analyze apart from the path; Ctrl+C in
-# a terminal must stop a conversion cleanly. With ZIP, the package must hold the programs, the
-# engine library, the README and the licence texts.
+# a terminal must stop a conversion cleanly; the switch sets of tests/engine_identity_cases.txt
+# give the Linux build's MP3s. With ZIP, the package must hold the programs, the engine's two
+# builds, the README and the licence texts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 linux=$(cd "${1:-$root/build/release/bin}" && pwd)
@@ -61,6 +62,34 @@ for mp3 in sample.mp3 song.mp3; do
   fi
 done
 
+# The switch sets of tests/engine_identity_cases.txt: korven.exe writes the Linux build's MP3s
+# byte for byte at constant and average bit rate. At variable bit rate the MP3s may differ (the
+# C runtime's math functions round unlike glibc's in rare last bits, and VBR's choices follow
+# them); those must decode to as many samples as the Linux build's.
+mkdir "$work/identity"
+declare -A shapes=([stereo]="44100 2 16" [mono]="44100 1 16" [stereo48k]="48000 2 16"
+                   [stereo8bit]="44100 2 8")
+while read -r source switches; do
+  case "$source" in '' | '#'*) continue ;; esac
+  wav="$work/identity/$source.wav"
+  [ -e "$wav" ] || python3 "$root/samples/make_wav.py" "$wav" 3 ${shapes[$source]}
+  # shellcheck disable=SC2086 # the switches are words
+  if ! (cd "$work/identity" && "$linux/korven" /nologo $switches "$source.wav" linux.mp3 &&
+    "$wine" "$windows/korven.exe" /nologo $switches "$source.wav" windows.mp3) \
+    >"$work/identity.log" 2>&1 </dev/null; then
+    fail "$source $switches: korven did not convert"
+    cat "$work/identity.log" >&2
+  elif [[ " $switches " == *" /vbr "* ]]; then
+    [ "$(mpg123 -q -s "$work/identity/linux.mp3" 2>/dev/null | wc -c)" = \
+      "$(mpg123 -q -s "$work/identity/windows.mp3" 2>/dev/null | wc -c)" ] ||
+      fail "$source $switches: the Windows build's MP3 has another length"
+  else
+    cmp -s "$work/identity/linux.mp3" "$work/identity/windows.mp3" ||
+      fail "$source $switches: the Windows build's MP3 differs from the Linux build's"
+  fi
+  rm -f "$work/identity/linux.mp3" "$work/identity/windows.mp3"
+done <"$root/tests/engine_identity_cases.txt"
+
 # Ctrl+C in a terminal reaches the console's control handler: the conversion stops cleanly
 # with the stop's exit code (-2) and leaves no MP3 and no temporary file beside its source.
 mkdir "$work/stop"
@@ -94,7 +123,7 @@ PYTHON
 
 if [ -n "$zip" ]; then
   listing=$(python3 -m zipfile -l "$zip")
-  for file in korven.exe korven-analyze.exe lame_enc.dll README.md LAME-COPYING.txt \
+  for file in korven.exe korven-analyze.exe lame_enc.dll lame_enc_v3.dll README.md LAME-COPYING.txt \
     libFLAC-COPYING.txt TagLib-COPYING.MPL.txt; do
     grep -q "/$file " <<<"$listing" || fail "$zip lacks $file"
   done
