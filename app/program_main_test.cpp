@@ -90,6 +90,12 @@ TEST(ProgramMain, CollectsSwitchesInTableOrder) {
   }
 }
 
+#if defined(_WIN32)
+#define FOLDER_TARGET_END "\\"
+#else
+#define FOLDER_TARGET_END "/"
+#endif
+
 const char kUsage[] =
     "This encodes a .WAV or .FLAC file as an .MP3 with the highest possible quality settings (by "
     "default).\r\n"
@@ -103,7 +109,8 @@ const char kUsage[] =
     "<source> is the filepath of a .WAV or .FLAC file.\r\n"
     "<target> is the filepath of the .MP3 file.  If omitted, it will have the same folder and "
     "filename, except for the .MP3 extension.\r\n"
-    "A <target> that ends with / or is an existing folder receives the MP3s, each under its "
+    "A <target> that ends with " FOLDER_TARGET_END " or is an existing folder receives the MP3s, "
+    "each under its "
     "source's path relative to the folder searched (with /s), missing folders created.\r\n"
     "\r\n"
     "Switches:\r\n"

@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "core/fatal.h"
 #include "encoder/encoder_settings.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -282,11 +283,14 @@ String UsageText() {
       "\r\n"
       "<source> is the filepath of a .WAV or .FLAC file.\r\n"
       "<target> is the filepath of the .MP3 file.  If omitted, it will have the same folder and "
-      "filename, except for the .MP3 extension.\r\n"
-      "A <target> that ends with / or is an existing folder receives the MP3s, each under its "
+      "filename, except for the .MP3 extension.\r\n");
+  // A folder target ends with the system's separator.
+  text.AppendFormatA(
+      "A <target> that ends with %c or is an existing folder receives the MP3s, each under its "
       "source's path relative to the folder searched (with /s), missing folders created.\r\n"
       "\r\n"
-      "Switches:\r\n");
+      "Switches:\r\n",
+      platform::kPathSeparator);
   for (int32_t i = 0; i < count; ++i) {
     String line;
     if (listed[i]->shown != nullptr)

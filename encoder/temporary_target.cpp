@@ -32,9 +32,21 @@ String NameDigest(const String& name) {
   return text;
 }
 
+// The target with the system's one separator: on Windows "/" separates names as "\\" does.
+String WithSystemSeparators(const String& target) {
+  if (kNativePathStyle != PathStyle::kWindows) return target;
+  String path;
+  for (int32_t i = 0; i < target.CountW(); ++i) {
+    const char16_t c = target.CharAtW(i);
+    path.AppendCharW(c == u'/' ? SeparatorOf(kNativePathStyle) : c);
+  }
+  return path;
+}
+
 }  // namespace
 
-String HiddenPartialName(const String& target, int32_t attempt, const char16_t* ending) {
+String HiddenPartialName(const String& givenTarget, int32_t attempt, const char16_t* ending) {
+  const String target = WithSystemSeparators(givenTarget);
   String suffix(u".partial");
   if (attempt > 1) {
     suffix.AppendCharW(u'-');
@@ -106,6 +118,8 @@ bool TemporaryTarget::Create(const String& target, DiskFile& file) {
       if (++retries < kNameTries) --attempt;
       continue;
     }
+    // Hidden where the system has the attribute, as its leading "." hides it elsewhere.
+    platform::SetHidden(system.TextA(), true);
     target_ = target;
     temporary_.MoveFrom(name);
     RemoveAbandonedAfter(attempt);
@@ -130,7 +144,8 @@ bool TemporaryTarget::Commit() {
   if (!platform::kReplacesOpenFiles) held_.close();
   // The whole file reaches the disk before it takes the target's place, and the folder's new
   // entry after, so that a power cut leaves the old MP3 or the new one, never an empty one.
-  if (!platform::FlushPath(PathUtf8(temporary_).TextA()) ||
+  const String system = PathUtf8(temporary_);
+  if (!platform::SetHidden(system.TextA(), false) || !platform::FlushPath(system.TextA()) ||
       !ReplaceFileWith(target_, temporary_)) {
     Discard();
     return false;

@@ -174,13 +174,17 @@ void ResumeConsoleMode() {}
 
 int32_t ReadInputByte(ConsoleHandle input) {
   const HANDLE native = Native(input, STD_INPUT_HANDLE);
-  const bool pipe = GetFileType(native) == FILE_TYPE_PIPE;
+  bool pipe = GetFileType(native) == FILE_TYPE_PIPE;
   for (;;) {
     if (StopRequested()) return -1;
     if (pipe) {
-      // Waits in short steps, so that a stop request is seen while nothing arrives.
+      // Waits in short steps, so that a stop request is seen while nothing arrives. A pipe that
+      // cannot be peeked at (Wine's view of a Unix pipe) is read as it is, a byte blocking.
       DWORD available = 0;
-      if (!PeekNamedPipe(native, nullptr, 0, nullptr, &available, nullptr)) return -1;
+      if (!PeekNamedPipe(native, nullptr, 0, nullptr, &available, nullptr)) {
+        pipe = false;
+        continue;
+      }
       if (available == 0) {
         Sleep(50);
         continue;

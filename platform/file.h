@@ -98,6 +98,10 @@ bool GetAttributes(const char* path, uint32_t* attributes);
 // Sets or clears the read-only state: no write permission for anyone, or write permission for
 // the owner again.
 bool SetReadOnly(const char* path, bool readOnly);
+// Gives path the hidden attribute or takes it away, for the files a conversion keeps beside
+// the user's while it works. On Windows that is the file's hidden attribute; Linux has none (a
+// name that begins with "." hides a file there), and this only tells whether path exists.
+bool SetHidden(const char* path, bool hidden);
 
 // Opens path for binary reading through the C library (for libraries that read a FILE*); on
 // Windows by its 16-bit name. Null on failure.

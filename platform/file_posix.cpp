@@ -259,6 +259,10 @@ bool SetReadOnly(const char* path, bool readOnly) {
   return chmod(path, mode) == 0;
 }
 
+bool SetHidden(const char* path, bool) {
+  return access(path, F_OK) == 0;
+}
+
 std::FILE* OpenStdioFile(const char* path) {
   return std::fopen(path, "rb");
 }

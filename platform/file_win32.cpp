@@ -275,6 +275,15 @@ bool SetReadOnly(const char* path, bool readOnly) {
   return SetFileAttributesW(name.c_str(), wanted) != 0;
 }
 
+bool SetHidden(const char* path, bool hidden) {
+  const std::wstring name = WidePath(path);
+  const DWORD found = GetFileAttributesW(name.c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) return false;
+  DWORD wanted = hidden ? (found | FILE_ATTRIBUTE_HIDDEN) : (found & ~FILE_ATTRIBUTE_HIDDEN);
+  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+  return wanted == found || SetFileAttributesW(name.c_str(), wanted) != 0;
+}
+
 std::FILE* OpenStdioFile(const char* path) {
   return _wfopen(WidePath(path).c_str(), L"rb");
 }

@@ -4,8 +4,8 @@
 # on Linux; the MP3s must decode to the same audio and carry the same tags and headers (the
 # Linux korven-analyze's reports on both are the same apart from the path), and
 # korven-analyze.exe must print the same report as korven-analyze apart from the path; Ctrl+C in
-# a terminal must stop a conversion cleanly; the switch sets of tests/engine_identity_cases.txt
-# give the Linux build's MP3s. With ZIP, the package must hold the programs, the engine's two
+# a terminal must stop a conversion cleanly; a target with "/" and "y" from a pipe work; the
+# switch sets of tests/engine_identity_cases.txt give the Linux build's MP3s. With ZIP, the package must hold the programs, the engine's two
 # builds, the README and the licence texts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -89,6 +89,16 @@ while read -r source switches; do
   fi
   rm -f "$work/identity/linux.mp3" "$work/identity/windows.mp3"
 done <"$root/tests/engine_identity_cases.txt"
+
+# Windows paths as users write them: a target with "/" between its names, and the answer to
+# the question from a Unix pipe (which Wine cannot peek into) read as it comes.
+mkdir -p "$work/paths/sub"
+cp "$root/samples/sample.wav" "$work/paths"
+(cd "$work/paths" && "$wine" "$windows/korven.exe" /nologo sample.wav sub/o.mp3 &&
+  echo y | "$wine" "$windows/korven.exe" /nologo "sample.wav;missing.wav") \
+  >"$work/paths.log" 2>&1 || true
+[ "$(ls -A "$work/paths/sub")" = o.mp3 ] || fail "the target sub/o.mp3 was not written alone"
+[ -s "$work/paths/sample.mp3" ] || fail "y from a pipe did not answer the question with yes"
 
 # Ctrl+C in a terminal reaches the console's control handler: the conversion stops cleanly
 # with the stop's exit code (-2) and leaves no MP3 and no temporary file beside its source.
