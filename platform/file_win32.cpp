@@ -266,22 +266,26 @@ bool GetAttributes(const char* path, uint32_t* attributes) {
   return true;
 }
 
-bool SetReadOnly(const char* path, bool readOnly) {
+namespace {
+
+// Sets or clears one attribute bit of path.
+bool SetAttribute(const char* path, DWORD attribute, bool set) {
   const std::wstring name = WidePath(path);
   const DWORD found = GetFileAttributesW(name.c_str());
   if (found == INVALID_FILE_ATTRIBUTES) return false;
-  DWORD wanted = readOnly ? (found | FILE_ATTRIBUTE_READONLY) : (found & ~FILE_ATTRIBUTE_READONLY);
+  DWORD wanted = set ? (found | attribute) : (found & ~attribute);
   if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-  return SetFileAttributesW(name.c_str(), wanted) != 0;
+  return wanted == found || SetFileAttributesW(name.c_str(), wanted) != 0;
+}
+
+}  // namespace
+
+bool SetReadOnly(const char* path, bool readOnly) {
+  return SetAttribute(path, FILE_ATTRIBUTE_READONLY, readOnly);
 }
 
 bool SetHidden(const char* path, bool hidden) {
-  const std::wstring name = WidePath(path);
-  const DWORD found = GetFileAttributesW(name.c_str());
-  if (found == INVALID_FILE_ATTRIBUTES) return false;
-  DWORD wanted = hidden ? (found | FILE_ATTRIBUTE_HIDDEN) : (found & ~FILE_ATTRIBUTE_HIDDEN);
-  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-  return wanted == found || SetFileAttributesW(name.c_str(), wanted) != 0;
+  return SetAttribute(path, FILE_ATTRIBUTE_HIDDEN, hidden);
 }
 
 std::FILE* OpenStdioFile(const char* path) {
