@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# install-deps.sh [windows]: installs the Debian packages the build (with the tools that build
-# LAME from its source package), the tests, the package, the fuzz build and the benchmarks
-# need, when missing; with "windows" also those of the Windows build (the MinGW-w64 cross
-# compiler, the tools that fetch and build the source packages of its libraries, and Wine to
-# run it).
+# install-deps.sh [windows|bench]: installs the Debian packages the build (with the tools that
+# build LAME from its source package), the tests, the package, the fuzz build and the
+# benchmarks need, when missing; with "windows" also those of the Windows build (the MinGW-w64
+# cross compiler, the tools that fetch and build the source packages of its libraries, and Wine
+# to run it); with "bench" also ffmpeg, which only the encoding benchmarks run.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config ccache                   # the build
           dpkg-dev make xz-utils                                        # LAME from its source package
@@ -14,6 +14,9 @@ packages=(cmake g++ ninja-build pkg-config ccache                   # the build
           dpkg-dev groff-base                                           # the package and the manual
           clang libclang-rt-dev                                         # the fuzz build
           lame mpg123 mp3val python3 time)                              # benchmarks and samples
+if [ "${1:-}" = bench ]; then
+  packages+=(ffmpeg)                                                    # the benchmarks' other encoder
+fi
 if [ "${1:-}" = windows ]; then
   packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix      # the cross compiler
              patch bzip2                                                # building source packages
