@@ -9,25 +9,6 @@
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
-namespace {
-
-// Whether the system shows the file as hidden: its attribute on Windows, its leading "."
-// elsewhere.
-bool IsHidden(const std::string& path) {
-#if defined(_WIN32)
-  const DWORD attributes = GetFileAttributesW(PathFromText(path).wstring().c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN);
-#else
-  return std::filesystem::path(path).filename().string().rfind(".", 0) == 0;
-#endif
-}
-
-}  // namespace
-
 // A target written with "/" is as good as one with the system's separator (on Windows both
 // separate): the temporary file lies beside it, hidden while it is written, and the committed
 // MP3 is a plain file.
@@ -43,14 +24,12 @@ TEST(TemporaryTarget, HiddenBesideTheTargetWithEitherSeparator) {
     const std::string temporary = U8(output.path());
     EXPECT_EQ(ScopedTempDir::Names(dir.path() / "sub"),
               (std::vector<std::string>{".o.mp3.partial.mp3"}));
-    EXPECT_TRUE(IsHidden(temporary));
+    EXPECT_TRUE(ScopedTempDir::IsHidden(temporary));
     EXPECT_TRUE(file.write("mp3", 3));
     file.close();
     ASSERT_TRUE(output.Commit());
     EXPECT_EQ(ScopedTempDir::Names(dir.path() / "sub"), (std::vector<std::string>{"o.mp3"}));
     EXPECT_EQ(ScopedTempDir::Read(dir.File("sub/o.mp3")), "mp3");
-#if defined(_WIN32)
-    EXPECT_FALSE(IsHidden(dir.File("sub/o.mp3")));
-#endif
+    EXPECT_FALSE(ScopedTempDir::IsHidden(dir.File("sub/o.mp3")));
   }
 }

@@ -149,6 +149,8 @@ bool FlacToWav::createIn(DiskFile& file, const String& wanted, String& target,
         file.close();
         code = FileError::kExists;
       }
+      // Hidden where the system has the attribute, as its leading "." hides it elsewhere.
+      platform::SetHidden(PathUtf8(name).TextA(), true);
     }
     if (code == FileError::kSuccess) {
       target.MoveFrom(name);

@@ -287,6 +287,19 @@ TEST(FlacToWav, IntermediateFileGoesToAnotherFolderWhenTheSourcesIsReadOnly) {
 #endif
 }
 
+// The intermediate file of a library run (marked as being written) is hidden: by its name, and
+// on Windows by its attribute too.
+TEST(FlacToWav, MarkedIntermediateIsHidden) {
+  ScopedTempDir dir;
+  const std::string flac = dir.Write("a.flac", FlacBytes({.frames = 4410}));
+  RecordingFlacToWav converter;
+  converter.markIntermediate = true;
+  String target = W(dir.File(".a.mp3.partial.wav"));
+  ASSERT_TRUE(converter.decode(W(flac), target));
+  EXPECT_EQ(U8(target), dir.File(".a.mp3.partial.wav"));
+  EXPECT_TRUE(ScopedTempDir::IsHidden(U8(target)));
+}
+
 TEST(FlacToWav, HooksSeeTheStreamAndEveryFrame) {
   ScopedTempDir dir;
   FlacShape shape{.sampleRate = 22050, .frames = 10000};

@@ -67,6 +67,15 @@ std::string ScopedTempDir::Write(const std::string& name, const std::string& byt
   return file;
 }
 
+bool ScopedTempDir::IsHidden(const std::string& path) {
+#if defined(_WIN32)
+  const DWORD attributes = GetFileAttributesW(PathFromText(path).wstring().c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+#else
+  return TextOfPath(PathFromText(path).filename()).rfind('.', 0) == 0;
+#endif
+}
+
 std::vector<std::string> ScopedTempDir::Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
 #if defined(_WIN32)

@@ -28,6 +28,9 @@ class ScopedTempDir {
   static std::string Read(const std::string& path);
   // The names of the entries of a folder, sorted.
   static std::vector<std::string> Names(const std::filesystem::path& folder);
+  // Whether the system shows the file as hidden: by its attribute on Windows, by its leading
+  // "." elsewhere.
+  static bool IsHidden(const std::string& path);
 
  private:
   std::filesystem::path path_;
