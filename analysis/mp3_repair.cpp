@@ -1,7 +1,5 @@
 #include "analysis/mp3_repair.h"
 
-#include <algorithm>
-
 #include "analysis/file_window.h"
 #include "analysis/stream_headers.h"
 
@@ -80,8 +78,8 @@ RepairPlan PlanRepair(const Mp3Audit& audit, FileWindow& file) {
     if (!audit.hasXing || frame.offset >= audit.xing.frameOffset) streamBytes += frame.size;
   }
   for (auto tag = audit.trailingTags.rbegin(); tag != audit.trailingTags.rend(); ++tag) {
-    const bool copy = std::any_of(audit.id3v1Tags.begin() + 1, audit.id3v1Tags.end(),
-                                  [&](const FileBlock& id3v1) { return id3v1.offset == tag->offset; });
+    bool copy = false;
+    for (size_t i = 1; i < audit.id3v1Tags.size(); ++i) copy |= audit.id3v1Tags[i].offset == tag->offset;
     if (!copy) plan.pieces.push_back(*tag);
   }
 

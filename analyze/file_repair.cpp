@@ -107,10 +107,16 @@ RepairOutcome RepairFile(const std::string& pathBytes, bool dry) {
   out.close();
   // The copy must be what the repair meant before it replaces the file.
   Mp3Audit again;
-  if (!written || !again.auditFile(target.path()) || again.verdict() != AuditVerdict::kClean) {
+  if (!written || !again.auditFile(target.path())) {
     target.Discard();
-    outcome.line = path + (written ? ": not repaired: the repaired copy still has problems"
-                                   : ": not repaired: the repaired copy could not be written");
+    outcome.line = path + ": not repaired: the repaired copy could not be written";
+    return outcome;
+  }
+  if (again.verdict() != AuditVerdict::kClean) {
+    // Frames that only junk kept apart may not make a stream when joined: left as it was.
+    target.Discard();
+    outcome.kind = RepairOutcome::kRefused;
+    outcome.line = path + ": not repaired: the repaired copy would still have problems";
     return outcome;
   }
   if (!target.Commit()) {

@@ -14,9 +14,9 @@
 #include <functional>
 #include <string>
 
+#include "fuzz/analyze_file_input.h"
 #include "fuzz/json_record_input.h"
 #include "fuzz/parser_inputs.h"
-#include "tests/analysis_test_support.h"
 #include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 
@@ -51,13 +51,7 @@ TEST(FuzzRegressions, ParserInputsAreHandledCleanly) {
     const char* target;
     Check check;
   } targets[] = {
-      {"analyze_file",
-       [](const uint8_t* data, size_t size) {
-         bool scanned = false;
-         const std::string report = analysis_test::Report(
-             std::string(reinterpret_cast<const char*>(data), size), &scanned);
-         return scanned && report.find("              Duration: ") != std::string::npos;
-       }},
+      {"analyze_file", parser_inputs::AnalyzeFileHolds},
       {"json_record", parser_inputs::JsonRecordHolds},
       {"wave_source", parser_inputs::WaveSourceHolds},
       {"flac_to_wav",
