@@ -114,7 +114,8 @@ RepairPlan PlanRepair(const Mp3Audit& audit, FileWindow& file) {
       crc = LameCrc16(crc, bytes, frame.size);
     }
     StoreBigEndian(plan.patch, lame + 28, static_cast<uint32_t>(streamBytes), 4);
-    StoreBigEndian(plan.patch, lame + 32, crc, 2);
+    // Music MP3Gain changed keeps the CRC it had, which tells so.
+    if (!audit.has(AuditKind::kChangedByMp3Gain)) StoreBigEndian(plan.patch, lame + 32, crc, 2);
   }
   const uint32_t tagCrc = LameCrc16(0, reinterpret_cast<const uint8_t*>(plan.patch.data()), lame + 34);
   StoreBigEndian(plan.patch, lame + 34, tagCrc, 2);

@@ -159,6 +159,9 @@ const std::vector<AuditFixture>& AuditFixtures() {
         Clean("free_format", SilentFrames(0xFB, 0x04, 0xC0, 500, 30)),
         Clean("mp3gain", gained + ApeFooterTag({{"MP3GAIN_MINMAX", "100,200"},
                                                {"MP3GAIN_UNDO", "-002,-002,N"}})),
+        Fault("mp3gain_with_junk", gained + std::string(333, 'x') +
+                                       ApeFooterTag({{"MP3GAIN_MINMAX", "100,200"}}),
+              {"junk_after_audio"}, gained),
         Fault("truncated_cbr", plain.substr(0, plain.size() - 50), {"truncated_frame"},
               plain.substr(0, plainFrames.back().offset)),
         Fault("truncated_with_info_frame", mp3.substr(0, mp3.size() - 50) + id3v1,
