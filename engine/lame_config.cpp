@@ -111,6 +111,10 @@ BE_ERR ConfigureLame(const BE_CONFIG& config, lame_global_flags* lame) {
   lame_set_disable_reservoir(lame, c.bNoRes ? 1 : 0);
   lame_set_bWriteVbrTag(lame, c.bWriteVBRHeader ? 1 : 0);
   SetQuality(lame, c.nQuality);
+  // LAME's SSE routine for the quantizer's input adds its magnitudes in another order than its
+  // C routine. LAME picks it only where its own check for SSE says yes (Windows builds) and
+  // Debian's library never does; without it every build writes the same MP3s byte for byte.
+  lame_set_asm_optimizations(lame, SSE, 0);
 
   if (lame_init_params(lame) < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
   return BE_ERR_SUCCESSFUL;

@@ -63,9 +63,7 @@ for mp3 in sample.mp3 song.mp3; do
 done
 
 # The switch sets of tests/engine_identity_cases.txt: korven.exe writes the Linux build's MP3s
-# byte for byte at constant and average bit rate. At variable bit rate the MP3s may differ (the
-# C runtime's math functions round unlike glibc's in rare last bits, and VBR's choices follow
-# them); those must decode to as many samples as the Linux build's.
+# byte for byte.
 mkdir "$work/identity"
 declare -A shapes=([stereo]="44100 2 16" [mono]="44100 1 16" [stereo48k]="48000 2 16"
                    [stereo8bit]="44100 2 8")
@@ -79,10 +77,6 @@ while read -r source switches; do
     >"$work/identity.log" 2>&1 </dev/null; then
     fail "$source $switches: korven did not convert"
     cat "$work/identity.log" >&2
-  elif [[ " $switches " == *" /vbr "* ]]; then
-    [ "$(mpg123 -q -s "$work/identity/linux.mp3" 2>/dev/null | wc -c)" = \
-      "$(mpg123 -q -s "$work/identity/windows.mp3" 2>/dev/null | wc -c)" ] ||
-      fail "$source $switches: the Windows build's MP3 has another length"
   else
     cmp -s "$work/identity/linux.mp3" "$work/identity/windows.mp3" ||
       fail "$source $switches: the Windows build's MP3 differs from the Linux build's"
