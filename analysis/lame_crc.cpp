@@ -51,22 +51,21 @@ constexpr uint64_t Reflected64(uint32_t polynomial) {
 }
 
 // A block of 16 bytes is the polynomial with the first bit (bit 0 of byte 0) at x^127. The
-// state F followed by the next block B is F·x^128 + B, and F·x^128 = H·x^192 + L·x^128 for
-// its halves H (bytes 0-7) and L (bytes 8-15): both are multiplied by the powers reduced
-// mod P, which keeps the state congruent to the data so far. A carry-less product of two
-// operands in data order stands one bit short of the state's order, hence the shift in Fold.
-constexpr uint64_t kFold128High = Reflected64(PowerModP(128 + 64));
-constexpr uint64_t kFold128Low = Reflected64(PowerModP(128));
+// state F followed by data d bits further on is F·x^d + ..., and F·x^d = H·x^(d+64) + L·x^d
+// for its halves H (bytes 0-7) and L (bytes 8-15): both are multiplied by those powers
+// reduced mod P, which keeps the state congruent to the data so far. A carry-less product of
+// two operands in data order stands one bit short of the state's order (one factor x), so the
+// powers are taken one lower.
+constexpr uint64_t kFold128High = Reflected64(PowerModP(128 + 64 - 1));
+constexpr uint64_t kFold128Low = Reflected64(PowerModP(128 - 1));
 // Four states side by side, each 64 bytes ahead of itself.
-constexpr uint64_t kFold512High = Reflected64(PowerModP(512 + 64));
-constexpr uint64_t kFold512Low = Reflected64(PowerModP(512));
+constexpr uint64_t kFold512High = Reflected64(PowerModP(512 + 64 - 1));
+constexpr uint64_t kFold512Low = Reflected64(PowerModP(512 - 1));
 
-// state·x^distance folded to 128 bits, constants (x^(distance+64), x^distance) reduced mod P.
+// The state folded over the distance whose constants are given.
 __attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i state, __m128i constants) {
-  const __m128i product = _mm_xor_si128(_mm_clmulepi64_si128(state, constants, 0x00),
-                                        _mm_clmulepi64_si128(state, constants, 0x11));
-  // One bit towards the end of the block, across the two halves.
-  return _mm_or_si128(_mm_slli_epi64(product, 1), _mm_srli_epi64(_mm_slli_si128(product, 8), 63));
+  return _mm_xor_si128(_mm_clmulepi64_si128(state, constants, 0x00),
+                       _mm_clmulepi64_si128(state, constants, 0x11));
 }
 
 __attribute__((target("pclmul,sse2"))) inline __m128i Load(const uint8_t* bytes) {
