@@ -393,6 +393,29 @@ TEST(RunBatch, CtrlZRestoresTheTerminalAndKeyModeReturns) {
 #endif
 }
 
+// korven ... | less: the terminal's keys belong to the reader of the pipe, so the terminal keeps
+// its own mode; a signal still stops the batch.
+TEST(RunBatch, OutputIntoAPipeLeavesTheTerminalToItsReader) {
+  SKIP_ON_WINDOWS(kPseudoTerminal);
+#if !defined(_WIN32)
+  ScopedTempDir dir;
+  std::string a = dir.Write("a.wav", LongWav());
+  KorvenProcess process({"/nologo", "a.wav"}, KorvenProcess::Mode::kTerminalIntoPipe,
+                        dir.path());
+  ASSERT_TRUE(process.WaitForOutput("%\r"));
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_TRUE(process.LineMode());
+    usleep(10000);
+  }
+  process.Signal(SIGINT);
+  KorvenResult result = process.Finish();
+  EXPECT_EQ(result.exitCode, 254);
+  EXPECT_EQ(NormalizeBatchOutput(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
+  EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
+  EXPECT_TRUE(process.LineMode());
+#endif
+}
+
 TEST(RunBatch, SizeLineOfASourceDeletedDuringItsEncode) {
   // The source can no longer be measured afterwards; its size from the start of the encode
   // counts.

@@ -65,7 +65,19 @@ TEST(DamagedFlac, EveryFaultFailsTheDecodeAndSaysWhich) {
   wrongSignature[kMd5At + 3] = static_cast<char>(wrongSignature[kMd5At + 3] ^ 0x40);
   std::string noise(40000, '\0');
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) >> 3);
+  // The stream information's sample rate, channels and depth: 20 + 3 + 5 bits from its byte 10.
+  constexpr size_t kRateAt = 4 + 4 + 10;
+  std::string otherRate = good;  // 48,000 Hz in place of 44,100
+  otherRate[kRateAt] = '\x0B';
+  otherRate[kRateAt + 1] = '\xB8';
+  otherRate[kRateAt + 2] = static_cast<char>(otherRate[kRateAt + 2] & 0x0F);
+  std::string otherChannels = good;  // mono in place of stereo
+  otherChannels[kRateAt + 2] = static_cast<char>(otherChannels[kRateAt + 2] & 0xF1);
   const Row rows[] = {
+      {"sample rate unlike the frames'", otherRate,
+       "A frame's sample rate (44100) differs from the stream information's (48000)."},
+      {"channel count unlike the frames'", otherChannels,
+       "A frame's channel count (2) differs from the stream information's (1)."},
       {"damaged stretch", damaged, "decoding error"},
       {"cut short", good.substr(0, good.size() * 55 / 100), "264,600 samples stated, "},
       {"wrong MD5 signature", wrongSignature, "MD5 signature mismatch"},

@@ -7,6 +7,7 @@
 #include "app/batch_plan.h"
 #include "app/library_sync.h"
 #include "app/library_tags.h"
+#include "core/downmix.h"
 #include "core/size_text.h"
 #include "core/text_functions.h"
 #include "encoder/encoder_engine.h"
@@ -36,14 +37,6 @@ void ReportTarget(const String& targetPath) {
   MemoryStream report;
   WriteTargetDetails(targetPath, report);
   WriteCountW(report.buffer().TextW(), report.buffer().CountW());
-}
-
-// A WAV source's MP3 in a folder target: a tag of the additions alone.
-TagCopy CopyAdditions(const String& mp3Path, const TagOptions& options,
-                      const TagAdditions& additions) {
-  const TagCopy copied = CopyTags(String(), mp3Path, options, additions);
-  if (copied != TagCopy::kCopied) WriteA("Failed to copy meta tags.\r\n");
-  return copied;
 }
 
 FileResult Ended(FileEnd end) {
@@ -129,6 +122,8 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
     return FileResult();
   }
   if (settings_.reportSource) ReportSource(wavPath_, format);
+  if (!flac_ && format.channels > 2 && format.channels <= kMaxMixedChannels)
+    PrintA("Mixed down from %d channels to stereo.\r\n", format.channels);
 
   uint32_t start = platform::TickCount();
   const int64_t wavSizeAtStart = FileSizeOf(wavPath_);
@@ -157,15 +152,14 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
   // A tag copy that could not write the MP3 whole fails the file: the temporary file goes
   // and an existing target stays as it was. Runs that count their files fail any tag copy
   // that failed, so that a later run retries it.
-  if (flac_ || !additions.firstFrameText.empty()) {
-    const TagCopy copied = flac_ ? flac_->CopyTags(output.path(), settings_.tags, additions)
-                                 : CopyAdditions(output.path(), settings_.tags, additions);
-    if (copied == TagCopy::kTargetDamaged ||
-        (copied == TagCopy::kFailed && GoesOnPastBadFiles(settings_))) {
-      output.Discard();
-      if (flac_) flac_->RemoveIntermediateFile();
-      return FileResult();
-    }
+  // A WAV source's tags (LIST/INFO, an id3 chunk) are carried as a FLAC source's are.
+  const TagCopy copied = flac_ ? flac_->CopyTags(output.path(), settings_.tags, additions)
+                               : CopyWavTags(source_, output.path(), settings_.tags, additions);
+  if (copied == TagCopy::kTargetDamaged ||
+      (copied == TagCopy::kFailed && GoesOnPastBadFiles(settings_))) {
+    output.Discard();
+    if (flac_) flac_->RemoveIntermediateFile();
+    return FileResult();
   }
   // A source written while it was read may have given a mix of old and new audio. (One that
   // is gone was read whole: its open file kept its contents.)
@@ -196,7 +190,7 @@ void FileConversion::ReportSizes(int64_t wavSizeAtStart) {
   if (wavSize < 0) wavSize = wavSizeAtStart;
   int64_t mp3Size = FileSizeOf(targetPath_);
   if (settings_.reportTarget) ReportTarget(targetPath_);
-  if (flac_) flac_->ReportSize(wavSize, settings_.keepIntermediate);
+  if (flac_) flac_->ReportSize(settings_.keepIntermediate);
   String size = SizeTextA(mp3Size);
   PrintA("MP3 size: %s   Compression rate: %.0f%%\r\n", size.TextA(),
          CompressionRate(wavSize, mp3Size));

@@ -94,7 +94,13 @@ FlacStep::Decode FlacStep::DecodeFor(const String& targetPath, ConversionProgres
   }
   String duration = DurationTextA(TicksSince(start));
   PrintA("FLAC decode successful.  %s\r\n", duration.TextA());
+  if (converter.mixedFrom() != 0)
+    PrintA("Mixed down from %u channels to stereo.\r\n", converter.mixedFrom());
   flacSize_ = FileSizeOf(flacPath_);
+  // The PCM the FLAC file holds, at its own depth and channel count, as a WAV file would.
+  const uint64_t sampleBytes = (converter.bitsPerSample + 7) / 8;
+  pcmSize_ = kWavHeaderBytes + static_cast<int64_t>(converter.decodedSamples() *
+                                                    converter.sourceChannels * sampleBytes);
   wavPath_.MoveFrom(wavPath);
   intermediate_ = converter.takeIntermediate();
   mark_ = converter.takeMark();
@@ -113,15 +119,38 @@ void FlacStep::RemoveIntermediateFile() const {
 
 TagCopy FlacStep::CopyTags(const String& mp3Path, const TagOptions& options,
                            const TagAdditions& additions) const {
-  TagCopy copied = ::CopyTags(flacPath_, mp3Path, options, additions);
+  SourceTags tags;
+  if (!ReadSourceTags(flacPath_, tags)) {
+    WriteA("Failed to copy meta tags.\r\n");
+    return TagCopy::kFailed;
+  }
+  return WriteTagsInto(tags, mp3Path, options, additions);
+}
+
+TagCopy WriteTagsInto(const SourceTags& tags, const String& mp3Path, const TagOptions& options,
+                      const TagAdditions& additions) {
+  std::vector<std::string> notes;
+  TagCopy copied = WriteSourceTags(tags, mp3Path, options, additions, &notes);
+  for (const std::string& note : notes) WriteListA(note.c_str(), "\r\n", nullptr);
   if (copied != TagCopy::kCopied) WriteA("Failed to copy meta tags.\r\n");
   return copied;
 }
 
-void FlacStep::ReportSize(int64_t wavSize, bool keepIntermediate) const {
+TagCopy CopyWavTags(const String& wavPath, const String& mp3Path, const TagOptions& options,
+                    const TagAdditions& additions) {
+  SourceTags tags;
+  ReadWavTags(wavPath, tags);
+  if (tags.empty() && additions.firstFrameDescription.empty() && additions.coverData.empty()) {
+    for (const std::string& note : tags.notes) WriteListA(note.c_str(), "\r\n", nullptr);
+    return TagCopy::kCopied;
+  }
+  return WriteTagsInto(tags, mp3Path, options, additions);
+}
+
+void FlacStep::ReportSize(bool keepIntermediate) const {
   String size = SizeTextA(flacSize_);
   PrintA("FLAC size:  %s   Compression rate: %.0f%%\r\n", size.TextA(),
-         CompressionRate(wavSize, flacSize_));
+         CompressionRate(pcmSize_, flacSize_));
   if (keepIntermediate) {
     intermediate_ = platform::PartialOutputFile();
     ReleaseMark();

@@ -11,6 +11,16 @@
 #include "platform/file.h"
 #include "platform/partial_output.h"
 
+// Writes a source's tag with the additions into the MP3 file mp3Path, with a line for each thing
+// of the source left out, and "Failed to copy meta tags." when it failed. After kTargetDamaged
+// the MP3 file must not take the target's place.
+TagCopy WriteTagsInto(const SourceTags& tags, const String& mp3Path, const TagOptions& options,
+                      const TagAdditions& additions);
+// The same for a WAV source's LIST/INFO fields and id3 chunk; a WAV file without them, and
+// without additions, leaves the MP3 file untouched (kCopied).
+TagCopy CopyWavTags(const String& wavPath, const String& mp3Path, const TagOptions& options,
+                    const TagAdditions& additions);
+
 // True when path names a FLAC source (the extension "flac" in any letter case).
 bool IsFlacSource(const String& path);
 
@@ -63,18 +73,21 @@ class FlacStep {
   // After a failed encode: removes the intermediate file, whatever /kif says.
   void RemoveIntermediateFile() const;
   // After a successful encode: the FLAC file's tags and pictures into the MP3 file mp3Path, in
-  // an ID3v2 tag as options say, with additions; a failure is reported with "Failed to copy
-  // meta tags.". After kTargetDamaged the MP3 file must not take the target's place.
+  // an ID3v2 tag as options say, with additions, and a line for each thing of the source left
+  // out; a failure is reported with "Failed to copy meta tags.". After kTargetDamaged the MP3
+  // file must not take the target's place.
   TagCopy CopyTags(const String& mp3Path, const TagOptions& options,
                    const TagAdditions& additions = {}) const;
-  // The FLAC size line against the intermediate file's size wavSize, then the removal of the
-  // intermediate file unless keepIntermediate (/kif).
-  void ReportSize(int64_t wavSize, bool keepIntermediate) const;
+  // The FLAC size line against the size of the PCM the FLAC file holds (at its own depth and
+  // channel count, with a WAV header), then the removal of the intermediate file unless
+  // keepIntermediate (/kif).
+  void ReportSize(bool keepIntermediate) const;
 
  private:
   String flacPath_;
   String wavPath_;        // the intermediate WAV file, once decoded
   int64_t flacSize_ = 0;  // the FLAC source's size in bytes
+  int64_t pcmSize_ = 0;   // the size of its PCM as a WAV file
   String failure_;
   // Ends the intermediate file's being-written mark, once it is removed or kept.
   void ReleaseMark() const;

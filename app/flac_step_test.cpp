@@ -1,6 +1,7 @@
 // The FLAC part of a file's conversion, through the real program in temporary folders.
 #include "app/flac_step.h"
 
+#include <FLAC/format.h>
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
 #include <signal.h>
@@ -47,12 +48,15 @@ std::string StreamLines(const Stream& s) {
   return text;
 }
 
-// The closing size lines of a FLAC source whose intermediate file had wavSize bytes.
-std::string SizeLines(const std::string& flac, uint64_t wavSize, const std::string& mp3) {
+// The closing size lines of a FLAC source whose intermediate file had wavSize bytes, and whose
+// PCM at its own depth and channel count (with a WAV header) has pcmSize bytes (0: wavSize).
+std::string SizeLines(const std::string& flac, uint64_t wavSize, const std::string& mp3,
+                      uint64_t pcmSize = 0) {
   double flacSize = static_cast<double>(fs::file_size(flac));
   double mp3Size = static_cast<double>(fs::file_size(mp3));
   double wav = static_cast<double>(wavSize);
-  return "FLAC size:  " + SizeText(flacSize) + "   Compression rate: " + RateText(wav, flacSize) +
+  double pcm = static_cast<double>(pcmSize != 0 ? pcmSize : wavSize);
+  return "FLAC size:  " + SizeText(flacSize) + "   Compression rate: " + RateText(pcm, flacSize) +
          "\r\nMP3 size: " + SizeText(mp3Size) + "   Compression rate: " + RateText(wav, mp3Size) +
          "\r\n";
 }
@@ -65,7 +69,8 @@ std::string Decoded(const std::string& flac, const Stream& stream) {
 
 std::string Converted(const std::string& flac, const Stream& stream, const std::string& mp3) {
   uint64_t wavSize = 44 + stream.total * std::min(stream.channels, 2) * 2;
-  return Decoded(flac, stream) + SizeLines(flac, wavSize, mp3);
+  uint64_t pcmSize = 44 + stream.total * stream.channels * ((stream.bits + 7) / 8);
+  return Decoded(flac, stream) + SizeLines(flac, wavSize, mp3, pcmSize);
 }
 
 
@@ -184,11 +189,17 @@ TEST(FlacSource, DepthsAndChannelCounts) {
              "SOURCE DETAILS\r\n       File: %s\r\n   Channels: %d\r\nSamples/sec: 32000\r\n"
              "  Bytes/sec: %d\r\nBlock align: %d\r\nBits/sample: 16\r\n",
              wav.c_str(), written, 32000 * written * 2, written * 2);
+    const uint64_t pcm = 44 + 32000 * row.channels * ((row.bits + 7) / 8);
+    std::string mixed =
+        row.channels > 2 ? "Mixed down from " + std::to_string(row.channels) + " channels to stereo.\r\n"
+                         : "";
     std::string expected = "Decoding FLAC " + flac + "\r\n" + StreamLines(stream) +
-                           "FLAC decode successful.  T\r\n" + report +
+                           "FLAC decode successful.  T\r\n" + mixed + report +
                            "\r    \rMP3 encode successful.  T\r\n" +
-                           SizeLines(flac, 44 + 32000 * written * 2, dir.File("a.mp3"));
+                           SizeLines(flac, 44 + 32000 * written * 2, dir.File("a.mp3"), pcm);
     EXPECT_EQ(NormalizeBatchOutput(result.out), expected);
+    // The mix itself is the converter's test.
+    if (row.channels > 2) continue;
     std::vector<int16_t> samples;
     for (int64_t i = 0; i < shape.frames; ++i)
       for (int c = 0; c < written; ++c) {
@@ -269,6 +280,63 @@ TEST(FlacSource, NoCommentBlockCopiesEmptyFields) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(NormalizeBatchOutput(result.out), Converted(flac, {.total = 22050}, dir.File("a.mp3")));
   EXPECT_EQ(ReadBasicTags(dir.File("a.mp3")), BasicTagValues{.present = true});
+}
+
+// Files that libFLAC decodes and reads whole keep every tag and picture; what cannot be read
+// is left out with a line naming it.
+TEST(FlacSource, EveryTagLibFlacReadsArrives) {
+  ScopedTempDir dir;
+  FlacPicture cover{.type = 3, .mimeType = "image/png", .description = "", .data = "PNGBYTES"};
+  FlacPicture back{.type = 4, .mimeType = "image/jpeg", .description = "back", .data = "JPEG"};
+  FlacParts parts = SplitFlac(FlacBytes(
+      {.frames = 22050,
+       .comments = {{"TITLE", "Cafe au lait"},
+                    {"ARTIST", "The Artist"},
+                    {"TRACKNUMBER", "abc"},
+                    {"DATE", "garbage"},
+                    {"METADATA_BLOCK_PICTURE", Base64(PictureBody(back))},
+                    {"COVERART", Base64("GIFDATA")},
+                    {"COVERARTMIME", "image/gif"}},
+       .pictures = {cover}}));
+  // After the stream information: an empty PICTURE and an empty CUESHEET block, and one
+  // picture whose description length runs past its block.
+  FlacPicture broken{.type = 3, .mimeType = "image/png", .description = "x", .data = "DATA"};
+  std::string overrun = PictureBody(broken);
+  overrun[4 + 4 + 9 + 3] = 100;
+  parts.blocks.insert(parts.blocks.begin() + 1,
+                      {{FLAC__METADATA_TYPE_PICTURE, ""}, {FLAC__METADATA_TYPE_CUESHEET, ""},
+                       {FLAC__METADATA_TYPE_PICTURE, overrun}});
+  // A title in Latin-1, which is not UTF-8.
+  std::string bytes = JoinFlac(parts);
+  bytes.replace(bytes.find("Cafe au"), 4, "Caf\xE9");
+  std::string flac = dir.Write("a.flac", bytes);
+  KorvenResult result = RunKorven({"/nologo", "a.flac"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("\r\nLeft out metadata block 1 (a picture block): its lengths "
+                            "overrun it.\r\nLeft out metadata block 3 (a picture block): its "
+                            "lengths overrun it.\r\n"),
+            std::string::npos)
+      << result.out;
+  std::string mp3 = dir.File("a.mp3");
+  EXPECT_EQ(ReadBasicTags(mp3).title, "Caf\xC3\xA9 au lait");
+  std::vector<std::string> frames = Id3v2Frames(mp3);
+  for (const char* frame : {"TIT2=Caf\xC3\xA9 au lait", "TPE1=The Artist", "TXXX:TRACKNUMBER=abc",
+                            "TXXX:DATE=garbage"}) {
+    EXPECT_NE(std::find(frames.begin(), frames.end(), frame), frames.end()) << frame;
+  }
+  EXPECT_EQ(ReadId3v2(mp3).pictures,
+            (std::vector<Id3v2Picture>{{4, "image/jpeg", "back", "JPEG"},
+                                       {3, "image/png", "", "PNGBYTES"},
+                                       {3, "image/gif", "", "GIFDATA"}}));
+
+  // The stream information after the comment block: libFLAC decodes such a file.
+  FlacParts moved = SplitFlac(FlacBytes({.frames = 22050, .comments = kAllSeven}));
+  std::swap(moved.blocks[0], moved.blocks[1]);
+  ASSERT_EQ(moved.blocks[0].type, FLAC__METADATA_TYPE_VORBIS_COMMENT);
+  dir.Write("b.flac", JoinFlac(moved));
+  result = RunKorven({"/nologo", "b.flac"}, "", dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(ReadBasicTags(dir.File("b.mp3")).title, "Café");
 }
 
 TEST(FlacSource, Mp3ThatCannotBeWrittenAfterTheEncodeFailsTheFile) {

@@ -107,7 +107,10 @@ TEST_F(LibraryTest, Id3v23WritesThatVersion) {
   EXPECT_EQ(result.exitCode, 0) << result.out;
   Id3v2Contents tag = ReadId3v2(dir_.File("v23/01 L'été.mp3"));
   EXPECT_EQ(tag.version, 3);
-  EXPECT_EQ(tag.fields, LibraryFieldsInMp3());
+  // That version holds one string to a frame: several values are joined with "/".
+  std::map<std::string, std::vector<std::string>> fields = LibraryFieldsInMp3();
+  fields["ARTIST"] = {"First Artist/Second Artist"};
+  EXPECT_EQ(tag.fields, fields);
   EXPECT_EQ(tag.pictures, Id3v2Pictures(LibraryPictures()));
 }
 

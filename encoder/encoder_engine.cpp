@@ -7,6 +7,7 @@
 #include "core/fatal.h"
 #include "core/progress_sink.h"
 #include "encoder/engine_interface.h"
+#include "core/downmix.h"
 #include "encoder/sample_convert.h"
 #include "files/disk_file.h"
 #include "files/file_ops.h"
@@ -200,17 +201,18 @@ int32_t EncoderEngine::EncodeFile(const char16_t* source, const String& target,
   // The MP3 would replace the source, so a target that is the source under another name is
   // refused.
   if (IsSameFileW(String(source), target)) return EncodeError::kCreateTarget;
-  return EncodeStream(wave, wave.DataSize(), stored, target, output, progress);
+  return EncodeStream(wave, wave.DataSize(), stored, target, output, progress,
+                      wave.ChannelMask());
 }
 
 int32_t EncoderEngine::EncodeStream(InputStream& source, int64_t total, const WaveFormat& format,
                                     const String& target, TemporaryTarget& output,
-                                    ProgressSink* progress) {
+                                    ProgressSink* progress, uint32_t channelMask) {
   if (int32_t result = Load()) return result;
   if (!Supported(format)) return EncodeError::kUnsupportedFormat;
   DiskFile file;
   if (!output.Create(target, file)) return EncodeError::kCreateTarget;
-  int32_t result = EncodeToFile(source, total, format, file, progress);
+  int32_t result = EncodeToFile(source, total, format, file, progress, channelMask);
   if (result != EncodeError::kSuccess) {
     file.close();
     output.Discard();
@@ -219,7 +221,8 @@ int32_t EncoderEngine::EncodeStream(InputStream& source, int64_t total, const Wa
 }
 
 int32_t EncoderEngine::EncodeToFile(InputStream& source, int64_t total, const WaveFormat& format,
-                                    DiskFile& file, ProgressSink* progress) {
+                                    DiskFile& file, ProgressSink* progress,
+                                    uint32_t channelMask) {
   BE_CONFIG config;
   FillEngineConfig(settings, format, config);
   OpenStream stream;
@@ -229,7 +232,7 @@ int32_t EncoderEngine::EncodeToFile(InputStream& source, int64_t total, const Wa
       stream.handle == 0)
     return EncodeError::kOpenStream;
 
-  int32_t result = EncodeChunks(source, total, format, stream, file, progress);
+  int32_t result = EncodeChunks(source, total, format, stream, file, progress, channelMask);
   // Without beWriteInfoTag the engine writes the Info frame of the stream closed last, so the
   // close and that write stay together when files are encoded side by side.
   std::unique_lock<std::mutex> closing(lastClosedMutex_, std::defer_lock);
@@ -247,8 +250,12 @@ int32_t EncoderEngine::EncodeToFile(InputStream& source, int64_t total, const Wa
 
 int32_t EncoderEngine::EncodeChunks(InputStream& source, int64_t total, const WaveFormat& format,
                                     const OpenStream& stream, OutputStream& target,
-                                    ProgressSink* progress) {
+                                    ProgressSink* progress, uint32_t channelMask) {
   SampleType type = SampleTypeOf(format.formatTag, format.bitsPerSample);
+  // 3 to 8 channels are mixed down to stereo; more keep their first two.
+  StereoDownmix downmix;
+  const StereoDownmix* mix =
+      MakeStereoDownmix(format.channels, channelMask, downmix) ? &downmix : nullptr;
   int64_t channels = format.channels;
   int64_t kept = channels < 2 ? channels : 2;
   int64_t sampleBytes = SampleBytes(type);
@@ -275,7 +282,7 @@ int32_t EncoderEngine::EncodeChunks(InputStream& source, int64_t total, const Wa
   for (;;) {
     int32_t got = source.readSome(buffer, static_cast<int32_t>(readBytes));
     if (got <= 0) break;
-    int32_t count = ConvertToInt16(buffer, got, type, format.channels);
+    int32_t count = ConvertToInt16(buffer, got, type, format.channels, mix);
     if (kept == 2 && stream.mode == BE_MP3_MODE_MONO)
       count = MixToMono(reinterpret_cast<int16_t*>(buffer), count);
     produced = 0;

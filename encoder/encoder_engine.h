@@ -83,10 +83,11 @@ class EncoderEngine {
   int32_t EncodeFile(const char16_t* source, String& target, ProgressSink* progress = nullptr);
   // Encodes total bytes of samples read from source (positioned in its data) in the given
   // format into output's temporary file for target, with its VBR/Info header. On failure
-  // the temporary file is removed.
+  // the temporary file is removed. A source of 3 to 8 channels is mixed down to stereo, its
+  // channels laid out as channelMask says (a WAV channel mask; 0: the default layout).
   int32_t EncodeStream(InputStream& source, int64_t total, const WaveFormat& format,
                        const String& target, TemporaryTarget& output,
-                       ProgressSink* progress = nullptr);
+                       ProgressSink* progress = nullptr, uint32_t channelMask = 0);
 
   // The text of an EncodeError code; "Unknown" for any other.
   static const char* ErrorName(int32_t code);
@@ -97,9 +98,10 @@ class EncoderEngine {
 
   void Unload();
   int32_t EncodeChunks(InputStream& source, int64_t total, const WaveFormat& format,
-                       const OpenStream& stream, OutputStream& target, ProgressSink* progress);
+                       const OpenStream& stream, OutputStream& target, ProgressSink* progress,
+                       uint32_t channelMask);
   int32_t EncodeToFile(InputStream& source, int64_t total, const WaveFormat& format,
-                       DiskFile& file, ProgressSink* progress);
+                       DiskFile& file, ProgressSink* progress, uint32_t channelMask);
   // Has the engine write the Info frame into the closed target; false when it failed to.
   bool WriteInfoTag(const OpenStream& stream, const String& target);
 

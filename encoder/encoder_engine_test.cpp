@@ -283,11 +283,19 @@ TEST_F(EncoderEngineFake, SamplesReachTheEngineAs16Bit) {
        ChannelMode::kJointStereo,
        {16384, -8192, 32767, -32768}},
       {"double /mono", FmtBody(3, 2, 44100, 64), float64, ChannelMode::kMono, {4096, -1}},
+      // Mixed down as 5.1 (the mask names fewer channels than there are): left is
+      // (FL + 0.7071 C + 0.7071 BL) / 2.4142, right likewise.
       {"extensible 6 channels",
        FmtBody(0xFFFE, 6, 48000, 24, Extensible(24, 1)),
        sixChannels,
        ChannelMode::kJointStereo,
-       {100, 101, 200, 201}},
+       {102, 102, 202, 202}},
+      // Front left, front right and the LFE, which the mix leaves out.
+      {"3 channels with an LFE",
+       FmtBody(0xFFFE, 3, 48000, 16, Extensible(16, 1, 0x1 | 0x2 | 0x8)),
+       Samples16({10, 20, 30000, -7, 9, 30000}),
+       ChannelMode::kJointStereo,
+       {10, 20, -7, 9}},
       {"extensible float",
        FmtBody(0xFFFE, 1, 48000, 32, Extensible(32, 3)),
        float32,

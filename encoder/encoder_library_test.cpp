@@ -130,7 +130,10 @@ TEST(EncoderLibrary, WiderSamplesEncodeLikeTheir16BitValues) {
       {"32-bit", FmtBody(1, 2, 44100, 32), StoredTone(1, 32, 2)},
       {"float", FmtBody(3, 2, 44100, 32), StoredTone(3, 32, 2)},
       {"double", FmtBody(3, 2, 44100, 64), StoredTone(3, 64, 2)},
-      {"extensible 24-bit 6 channels", FmtBody(0xFFFE, 6, 44100, 24, Extensible(24, 1)),
+      // Four of the six channels are speakers above the listener, which the mix to stereo
+      // leaves out.
+      {"extensible 24-bit 6 channels",
+       FmtBody(0xFFFE, 6, 44100, 24, Extensible(24, 1, 0x1 | 0x2 | 0x800 | 0x1000 | 0x2000 | 0x4000)),
        StoredTone(1, 24, 6)},
   };
   for (const Case& c : cases) {

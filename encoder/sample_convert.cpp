@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/downmix.h"
+
 namespace {
 
 int16_t Clamp16(int64_t value) {
@@ -89,7 +91,8 @@ int32_t SampleBytes(SampleType type) {
   return 0;
 }
 
-int32_t ConvertToInt16(uint8_t* buffer, int32_t bytes, SampleType type, int32_t channels) {
+int32_t ConvertToInt16(uint8_t* buffer, int32_t bytes, SampleType type, int32_t channels,
+                       const StereoDownmix* mix) {
   int32_t size = SampleBytes(type);
   if (size == 0 || channels <= 0 || bytes <= 0) return 0;
   if (channels <= 2 && type == SampleType::kUnsigned8) {
@@ -101,6 +104,20 @@ int32_t ConvertToInt16(uint8_t* buffer, int32_t bytes, SampleType type, int32_t 
   int32_t kept = channels < 2 ? channels : 2;
   int32_t frames = bytes / (size * channels);
   int32_t count = frames * kept;
+  if (mix != nullptr && mix->channels == channels) {
+    // Each frame's channels at 16 bits, then mixed into the pair, which lands before them.
+    int32_t values[kMaxMixedChannels];
+    for (int32_t f = 0; f < frames; ++f) {
+      const uint8_t* frame = buffer + static_cast<int64_t>(f) * size * channels;
+      for (int32_t c = 0; c < channels; ++c)
+        values[c] = type == SampleType::kUnsigned8 ? (frame[c] - 128) * 256
+                                                   : LoadSample(frame + c * size, type);
+      int16_t pair[2];
+      MixFrame(*mix, values, 1.0f, pair[0], pair[1]);
+      memcpy(buffer + 4 * f, pair, sizeof(pair));
+    }
+    return count;
+  }
   if (type == SampleType::kUnsigned8) {
     // Drop the extra channels first (the bytes only move forward), then widen.
     for (int32_t f = 0; f < frames; ++f) memmove(buffer + f * kept, buffer + f * channels, kept);

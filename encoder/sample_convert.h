@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct StereoDownmix;
+
 // The format codes of a WAV format record that the reader understands.
 constexpr uint16_t kWaveFormatPcm = 1;
 constexpr uint16_t kWaveFormatFloat = 3;
@@ -29,9 +31,11 @@ int32_t SampleBytes(SampleType type);
 // Converts bytes bytes of interleaved samples at buffer, in place, into 16-bit samples and
 // returns how many there are. 8- and 16-bit sources of one or two channels convert every
 // sample (an odd trailing byte of 16-bit data is dropped). Every other source keeps whole
-// frames only and of each frame its first two channels; wider integers and floats are rounded
-// to nearest and clamped. The buffer must hold 2 bytes for every sample returned.
-int32_t ConvertToInt16(uint8_t* buffer, int32_t bytes, SampleType type, int32_t channels);
+// frames only and of each frame its first two channels, or with mix (for a source of
+// mix->channels channels) the stereo pair mixed from all of them; wider integers and floats
+// are rounded to nearest and clamped. The buffer must hold 2 bytes for every sample returned.
+int32_t ConvertToInt16(uint8_t* buffer, int32_t bytes, SampleType type, int32_t channels,
+                       const StereoDownmix* mix = nullptr);
 
 // Mixes interleaved stereo down in place: each pair becomes (left + right) >> 1 with the sign
 // kept; an odd last sample is dropped. Returns the number of samples left.

@@ -36,6 +36,15 @@ uint16_t StoredFormatTag(const String& buffer) {
   return LittleEndian16(guid);
 }
 
+// The channel mask of an extensible record (after the 18 bytes and the valid bits); 0 for any
+// other.
+uint32_t ChannelMaskOf(const String& buffer) {
+  WaveFormat format;
+  CopyRecord(buffer, format);
+  if (format.formatTag != kWaveFormatExtensible || buffer.length < kRecordBytes + 6) return 0;
+  return LittleEndian32(reinterpret_cast<const uint8_t*>(buffer.data) + kRecordBytes + 2);
+}
+
 }  // namespace
 
 int32_t WaveSource::Open(const char16_t* path) {
@@ -87,6 +96,7 @@ int32_t WaveSource::SeekData(WaveFormat* format) {
     ReadFormatChunk(buffer);
     CopyRecord(buffer, *format);
     sampleFormatTag_ = StoredFormatTag(buffer);
+    channelMask_ = ChannelMaskOf(buffer);
   }
   if (int32_t error = riff_.descend(kData, &riffChunk_, dataChunk_)) return error;
   position_ = 0;
@@ -119,6 +129,7 @@ bool WaveSource::ReadFormat(WaveFormat& format) {
   riff_.ascend(riff);
   CopyRecord(buffer, format);
   sampleFormatTag_ = StoredFormatTag(buffer);
+  channelMask_ = ChannelMaskOf(buffer);
   return true;
 }
 

@@ -54,6 +54,9 @@ class WaveSource : public InputStream {
   // (0xFFFE) the code of its subformat, and 0 when it names none. Known
   // after SeekData with a format record.
   uint16_t SampleFormatTag() const { return sampleFormatTag_; }
+  // The speaker bits of an extensible record's channel mask; 0 for any other record. Known
+  // after SeekData with a format record.
+  uint32_t ChannelMask() const { return channelMask_; }
   // The declared size of the data chunk, known after SeekData.
   uint32_t DataSize() const { return dataSize_; }
 
@@ -78,6 +81,7 @@ class WaveSource : public InputStream {
   uint32_t position_ = 0;  // bytes of the data chunk delivered
   uint32_t dataSize_ = 0;
   uint16_t sampleFormatTag_ = 0;
+  uint32_t channelMask_ = 0;
 };
 
 // Opens path, reads its format record into format (extraSize 0) and closes it again, without

@@ -2,11 +2,13 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "core/byte_order.h"
+#include "core/downmix.h"
 #include "core/progress_sink.h"
 #include "files/disk_file.h"
 #include "files/file_error.h"
@@ -209,6 +211,9 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
   frames_ = 0;
   decodedSamples_ = 0;
   streamErrors_ = 0;
+  frameMismatch_ = false;
+  tooLong_ = false;
+  mixedFrom_ = 0;
   intermediate_ = platform::PartialOutputFile();
   platform::CloseFile(mark_);
   mark_ = platform::kNoFile;
@@ -253,9 +258,14 @@ bool FlacToWav::decode(const String& source, String& target, const String& avoid
   }
   if (!FLAC__stream_decoder_finish(decoder)) md5Matches = false;
   FLAC__stream_decoder_delete(decoder);
-  // After a stop or a failed write, the messages say so already.
+  if (tooLong_) {
+    addMessage("The decoded audio is longer than a WAV file can hold (");
+    addMessage(GroupedNumber(maxDataBytes).TextA());
+    addMessage(" bytes of 16-bit samples).\r\n");
+  }
+  // After a stop, a failed write or a refused frame, the messages say so already.
   bool result = processed;
-  if (initialised && !aborted_ && !writeFailed_) {
+  if (initialised && !aborted_ && !writeFailed_ && !frameMismatch_ && !tooLong_) {
     const bool whole = checkStream(md5Matches);
     result = whole && processed;
     // A decoder that gave up for a reason of its own (memory, a read error) names its state.
@@ -364,15 +374,34 @@ bool FlacToWav::writeFrame(int32_t frameChannels, uint32_t blockSize, uint32_t f
   if (frameChannels < 1) return true;
   if (channels == 0 && !writeHeader(frameChannels)) return false;
   uint32_t bits = frameBits != 0 ? frameBits : bitsPerSample;
-  // Channels beyond those written are dropped; a frame with fewer repeats its last one.
+  // A frame with fewer channels than written repeats its last one.
   const int32_t* sources[2] = {buffer[0], buffer[frameChannels > 1 ? 1 : 0]};
   const int32_t count = channels;
+  // More than two channels are mixed down to stereo.
+  StereoDownmix mix;
+  const bool mixing = count == 2 && MakeStereoDownmix(frameChannels, 0, mix);
+  if (mixing) mixedFrom_ = static_cast<uint32_t>(frameChannels);
+  const float scale = std::ldexp(1.0f, 16 - static_cast<int>(bits));
 
   uint8_t piece[kPieceFrames * 2 * 2];
   for (uint32_t first = 0; first < blockSize; first += kPieceFrames) {
     uint32_t frames = blockSize - first < kPieceFrames ? blockSize - first : kPieceFrames;
+    if (dataBytes_ + uint64_t{frames} * static_cast<uint64_t>(count) * 2 > maxDataBytes) {
+      tooLong_ = true;
+      return false;
+    }
     uint8_t* out = piece;
-    if (bits == 16) {
+    if (mixing) {
+      int32_t frame[kMaxMixedChannels];
+      for (uint32_t i = first; i < first + frames; ++i) {
+        for (int32_t j = 0; j < frameChannels; ++j) frame[j] = buffer[j][i];
+        int16_t left = 0, right = 0;
+        MixFrame(mix, frame, scale, left, right);
+        PutLittleEndian16(out, static_cast<uint16_t>(left));
+        PutLittleEndian16(out + 2, static_cast<uint16_t>(right));
+        out += 4;
+      }
+    } else if (bits == 16) {
       for (uint32_t i = first; i < first + frames; ++i) {
         for (int32_t j = 0; j < count; ++j) {
           int32_t v = sources[j][i];
@@ -410,6 +439,27 @@ FLAC__StreamDecoderWriteStatus FlacToWav::Callbacks::Write(const FLAC__StreamDec
     self->aborted_ = true;
     self->addMessage("Aborted by the user.\r\n");
     return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+  }
+  // A frame that is not what the stream information states is a broken stream, as the flac
+  // tool's test calls it: decoded at the stated properties it would play wrong.
+  if (self->streamInfoSeen_ && !self->frameMismatch_) {
+    const FLAC__FrameHeader& header = frame->header;
+    const struct {
+      const char* what;
+      uint32_t found, stated;
+    } properties[] = {{"sample rate", header.sample_rate, self->sampleRate},
+                      {"channel count", header.channels, self->sourceChannels},
+                      {"bit depth", header.bits_per_sample, self->bitsPerSample}};
+    for (const auto& property : properties) {
+      if (property.found == property.stated) continue;
+      self->frameMismatch_ = true;
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "A frame's %s (%u) differs from the stream information's (%u).\r\n",
+                    property.what, property.found, property.stated);
+      self->addMessage(line);
+      return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
   }
   ++self->frames_;
   self->decodedSamples_ += frame->header.blocksize;

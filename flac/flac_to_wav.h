@@ -75,6 +75,13 @@ class FlacToWav {
 
   // The bytes of samples written to the intermediate file by the latest decode.
   uint64_t dataBytes() const { return dataBytes_; }
+  // The samples per channel the latest decode delivered.
+  uint64_t decodedSamples() const { return decodedSamples_; }
+  // The source's channel count when the latest decode mixed it down to stereo; else 0.
+  uint32_t mixedFrom() const { return mixedFrom_; }
+
+  // The most bytes of samples a WAV file can hold; a stream that decodes to more fails.
+  uint64_t maxDataBytes = 0xFFFFFFFFull - 36;
 
   // Folders tried in turn for the intermediate file when it cannot be created beside the
   // source (a folder that may not be written), under the same name. Empty: none.
@@ -131,6 +138,9 @@ class FlacToWav {
   uint64_t frames_ = 0;
   uint64_t decodedSamples_ = 0;  // samples per channel in the frames decoded
   int64_t streamErrors_ = 0;     // errors libFLAC reported through the error callback
+  bool frameMismatch_ = false;   // a frame's properties differ from the stream information's
+  bool tooLong_ = false;         // the samples would pass maxDataBytes
+  uint32_t mixedFrom_ = 0;
   platform::PartialOutputFile
       intermediate_;  // the intermediate file's registration for a forced end
   platform::FileHandle mark_ = platform::kNoFile;  // its being-written mark (markIntermediate)

@@ -202,15 +202,11 @@ TEST(FlacToWav, TwentyFourBitSilenceStaysZeroAndFullScalesReachTheLimits) {
   EXPECT_EQ(result.wav, WavHeaderBytes(2, 44100, 4096 * 3 * 4) + Samples16(samples));
 }
 
-TEST(FlacToWav, MonoStaysMonoAndMoreChannelsKeepTheFirstTwo) {
-  struct Row {
-    int channels;
-    int written;
-  } rows[] = {{1, 1}, {2, 2}, {3, 2}, {6, 2}, {8, 2}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::to_string(row.channels) + " channels");
+TEST(FlacToWav, MonoAndStereoStayAndMoreChannelsAreMixedDown) {
+  for (int channels : {1, 2}) {
+    SCOPED_TRACE(std::to_string(channels) + " channels");
     ScopedTempDir dir;
-    FlacShape shape{.channels = row.channels, .sampleRate = 48000, .frames = 5000};
+    FlacShape shape{.channels = channels, .sampleRate = 48000, .frames = 5000};
     shape.sample = [](int channel, int64_t index) {
       return static_cast<int32_t>(channel * 3000 + index % 1000 - 500);
     };
@@ -219,11 +215,33 @@ TEST(FlacToWav, MonoStaysMonoAndMoreChannelsKeepTheFirstTwo) {
     ASSERT_TRUE(result.ok) << result.messages;
     std::vector<int16_t> samples;
     for (int64_t i = 0; i < shape.frames; ++i)
-      for (int c = 0; c < row.written; ++c)
+      for (int c = 0; c < channels; ++c)
         samples.push_back(static_cast<int16_t>(ShapeSample(shape, c, i)));
     EXPECT_EQ(result.wav,
-              WavHeaderBytes(row.written, 48000, 5000 * 2 * row.written) + Samples16(samples));
+              WavHeaderBytes(channels, 48000, 5000 * 2 * channels) + Samples16(samples));
+    EXPECT_EQ(converter.mixedFrom(), 0u);
+  }
+  // Channel n holds (n + 1) * 1000 throughout. Left takes the front left, right the front
+  // right, both the centre at 0.7071 and a back centre at 0.5, each side its back and side
+  // channels at 0.7071, none the LFE; then each is divided by the larger sum of coefficients.
+  struct Row {
+    int channels;
+    int16_t left, right;
+  } rows[] = {{3, 1828, 2414}, {4, 1828, 2828}, {5, 2464, 3172},
+              {6, 2757, 3464}, {7, 3385, 3971}, {8, 3718, 4492}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.channels) + " channels");
+    ScopedTempDir dir;
+    FlacShape shape{.channels = row.channels, .sampleRate = 48000, .frames = 5000};
+    shape.sample = [](int channel, int64_t) { return static_cast<int32_t>((channel + 1) * 1000); };
+    RecordingFlacToWav converter;
+    Decoded result = DecodeIn(dir, FlacBytes(shape), converter);
+    ASSERT_TRUE(result.ok) << result.messages;
+    std::vector<int16_t> samples;
+    for (int64_t i = 0; i < shape.frames; ++i) samples.insert(samples.end(), {row.left, row.right});
+    EXPECT_EQ(result.wav, WavHeaderBytes(2, 48000, 5000 * 2 * 2) + Samples16(samples));
     EXPECT_EQ(converter.channelsAtStreamInfo, static_cast<uint32_t>(row.channels));
+    EXPECT_EQ(converter.mixedFrom(), static_cast<uint32_t>(row.channels));
   }
 }
 
@@ -264,6 +282,24 @@ TEST(FlacToWav, StreamThatIsNotWhatItStatesFails) {
     EXPECT_NE(result.messages.find(row.reason), std::string::npos) << result.messages;
     EXPECT_EQ(Names(dir), std::vector<std::string>{"a.flac"});
   }
+}
+
+// A stream that decodes to more than a WAV file can hold fails whole, never cut short in silence
+// (shown with a smaller limit than the 4 GiB of a real WAV file).
+TEST(FlacToWav, AudioLongerThanAWavFileCanHoldFails) {
+  ScopedTempDir dir;
+  RecordingFlacToWav converter;
+  converter.maxDataBytes = 20000;
+  Decoded fits = DecodeIn(dir, FlacBytes({.frames = 5000}), converter);
+  EXPECT_TRUE(fits.ok) << fits.messages;
+  EXPECT_EQ(fits.wav.size(), 44u + 20000u);
+  std::filesystem::remove(fits.target);
+  Decoded longer = DecodeIn(dir, FlacBytes({.frames = 5001}), converter);
+  EXPECT_FALSE(longer.ok);
+  EXPECT_EQ(longer.messages,
+            "The decoded audio is longer than a WAV file can hold (20,000 bytes of 16-bit "
+            "samples).\r\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"a.flac"});
 }
 
 // Beside the source first; when its folder may not be written, the other folders in turn.

@@ -3,30 +3,30 @@
 #include "flac/tag_transfer.h"
 
 #include <taglib/attachedpictureframe.h>
-#include <taglib/fileref.h>
-#include <taglib/flacfile.h>
-#include <taglib/flacpicture.h>
+#include <taglib/id3v1genres.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2frame.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/textidentificationframe.h>
-#include <taglib/tpropertymap.h>
-
-#include <vector>
 #include <taglib/tiostream.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/unsynchronizedlyricsframe.h>
+#include <taglib/xiphcomment.h>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "files/disk_file.h"
 #include "files/file_error.h"
+#include "files/path.h"
 #include "files/path_text.h"
-#if defined(_WIN32)
-#include "platform/wide_text_win32.h"
-#endif
 
 namespace {
 
@@ -41,22 +41,6 @@ struct BasicTags {
   unsigned int year = 0;
 };
 
-struct Picture {
-  TagLib::String mimeType;
-  int type = 0;
-  TagLib::String description;
-  TagLib::ByteVector data;
-};
-
-struct SourceTags {
-  BasicTags basic;
-  // Every field of the source's tag by property name, several values each where it has them.
-  TagLib::PropertyMap properties;
-  std::vector<Picture> pictures;
-  // The property that the generic comment came from: DESCRIPTION before COMMENT.
-  TagLib::String commentKey = "COMMENT";
-};
-
 // TagLib's diagnostics would go to standard error; the caller reports failures itself.
 class SilentListener : public TagLib::DebugListener {
  public:
@@ -66,17 +50,6 @@ class SilentListener : public TagLib::DebugListener {
 void SilenceTagLib() {
   static SilentListener listener;
   TagLib::setDebugListener(&listener);
-}
-
-TagLib::FileRef OpenFile(const String& path) {
-#if defined(_WIN32)
-  // On Windows TagLib reads an 8-bit name in the ANSI code page; the 16-bit one reaches every
-  // file, of any length.
-  return TagLib::FileRef(platform::WidePath(PathUtf8(path).TextA()).c_str(), true,
-                         TagLib::AudioProperties::Accurate);
-#else
-  return TagLib::FileRef(PathUtf8(path).TextA(), true, TagLib::AudioProperties::Accurate);
-#endif
 }
 
 // The target file as TagLib's stream, with every read and write checked: TagLib's own file
@@ -196,28 +169,39 @@ TagLib::StringList Values(const TagLib::PropertyMap& fields, const char* key) {
   return fields.contains(key) ? fields[key] : TagLib::StringList();
 }
 
-bool ReadTags(const String& source, SourceTags& tags) {
-  TagLib::FileRef file = OpenFile(source);
-  if (file.isNull()) return false;
-  if (const TagLib::Tag* tag = file.tag()) {
-    BasicTags& basic = tags.basic;
-    basic.album = tag->album();
-    basic.artist = tag->artist();
-    basic.comment = tag->comment();
-    basic.genre = tag->genre();
-    basic.title = tag->title();
-    basic.track = tag->track();
-    basic.year = tag->year();
-  }
-  tags.properties = file.file()->properties();
-  if (!Values(tags.properties, "DESCRIPTION").isEmpty()) tags.commentKey = "DESCRIPTION";
-  if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file.file())) {
-    for (const TagLib::FLAC::Picture* block : flac->pictureList()) {
-      tags.pictures.push_back(
-          {block->mimeType(), block->type(), block->description(), block->data()});
+TagLib::String Utf8(const std::string& text) {
+  return TagLib::String(text, TagLib::String::UTF8);
+}
+
+// The source's fields as TagLib's Vorbis comment, whose generic interface gives the seven
+// basic fields exactly as a FLAC file's tag always gave them.
+struct ReadTags {
+  TagLib::Ogg::XiphComment comment;
+  BasicTags basic;
+  TagLib::PropertyMap properties;
+  // The property that the generic comment came from: DESCRIPTION before COMMENT.
+  TagLib::String commentKey = "COMMENT";
+};
+
+void ReadFields(const SourceTags& source, ReadTags& tags, std::vector<std::string>& notes) {
+  for (const auto& [name, value] : source.fields) {
+    TagLib::String key = Utf8(name);
+    if (!TagLib::Ogg::XiphComment::checkKey(key)) {
+      notes.push_back("Left out the field " + name + ": its name is no Vorbis comment name.");
+      continue;
     }
+    tags.comment.addField(key, Utf8(value), /*replace=*/false);
   }
-  return true;
+  BasicTags& basic = tags.basic;
+  basic.album = tags.comment.album();
+  basic.artist = tags.comment.artist();
+  basic.comment = tags.comment.comment();
+  basic.genre = tags.comment.genre();
+  basic.title = tags.comment.title();
+  basic.track = tags.comment.track();
+  basic.year = tags.comment.year();
+  tags.properties = tags.comment.properties();
+  if (!Values(tags.properties, "DESCRIPTION").isEmpty()) tags.commentKey = "DESCRIPTION";
 }
 
 // The first value of the first of the names present, removing every one of them.
@@ -231,6 +215,46 @@ TagLib::String TakeFirst(TagLib::PropertyMap& fields, std::initializer_list<cons
   return value;
 }
 
+TagLib::String LowerAscii(const TagLib::String& text) {
+  TagLib::String lower = text;
+  for (wchar_t& c : lower) {
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  }
+  return lower;
+}
+
+bool AllDigits(const TagLib::String& text) {
+  if (text.isEmpty()) return false;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return false;
+  }
+  return true;
+}
+
+// "n" or "n/N": what a track or disc number frame holds.
+bool IsPartNumber(const TagLib::String& text) {
+  const int slash = text.find("/");
+  if (slash < 0) return AllDigits(text);
+  return AllDigits(text.substr(0, slash)) && AllDigits(text.substr(slash + 1));
+}
+
+// A time stamp as ID3v2 frames hold it: yyyy, yyyy-MM, yyyy-MM-dd, then optionally
+// Thh, Thh:mm, Thh:mm:ss (a space in place of the T is taken too).
+bool IsTimeStamp(const TagLib::String& text) {
+  static constexpr const char kShape[] = "dddd-dd-ddTdd:dd:dd";
+  const int length = static_cast<int>(text.size());
+  if (length < 4 || length > 19 || (length != 4 && length != 7 && length != 10 &&
+                                    length != 13 && length != 16 && length != 19))
+    return false;
+  for (int i = 0; i < length; ++i) {
+    const wchar_t c = text[i];
+    if (kShape[i] == 'd' ? (c < L'0' || c > L'9')
+                         : !(c == static_cast<wchar_t>(kShape[i]) || (i == 10 && c == L' ')))
+      return false;
+  }
+  return true;
+}
+
 // Joins a total to its number ("3" and "12" give "3/12"); the number alone stays a plain
 // field. A number with its total already in it stays as it is.
 void JoinTotal(TagLib::PropertyMap& fields, const char* numberKey,
@@ -238,13 +262,81 @@ void JoinTotal(TagLib::PropertyMap& fields, const char* numberKey,
   if (!fields.contains(numberKey)) return;
   TagLib::String total = TakeFirst(fields, totalKeys);
   TagLib::StringList& number = fields[numberKey];
-  if (total.isEmpty() || number.size() != 1 || number.front().find("/") >= 0) return;
+  if (total.isEmpty() || number.size() != 1 || number.front().find("/") >= 0 ||
+      !AllDigits(number.front().stripWhiteSpace()) || !AllDigits(total)) {
+    // A total that cannot join stays as a field of its own.
+    if (!total.isEmpty() && !(number.size() == 1 && number.front().find("/") >= 0))
+      fields.insert(numberKey == std::string("TRACKNUMBER") ? "TRACKTOTAL" : "DISCTOTAL",
+                    TagLib::StringList(total));
+    return;
+  }
   number.front() = number.front().stripWhiteSpace() + "/" + total;
+}
+
+// The further fields that go to user text frames of a name other taggers read exactly so
+// (any other unmapped field's frame is named by the field itself).
+struct UserTextName {
+  const char* field;
+  const char* description;
+};
+constexpr UserTextName kUserTextNames[] = {
+    {"MUSICBRAINZ_RELEASETRACKID", "MusicBrainz Release Track Id"},
+    {"MUSICBRAINZ_ALBUMID", "MusicBrainz Album Id"},
+    {"MUSICBRAINZ_ARTISTID", "MusicBrainz Artist Id"},
+    {"MUSICBRAINZ_ALBUMARTISTID", "MusicBrainz Album Artist Id"},
+    {"MUSICBRAINZ_RELEASEGROUPID", "MusicBrainz Release Group Id"},
+    {"MUSICBRAINZ_WORKID", "MusicBrainz Work Id"},
+    {"MUSICBRAINZ_DISCID", "MusicBrainz Disc Id"},
+    {"MUSICBRAINZ_ORIGINALALBUMID", "MusicBrainz Original Album Id"},
+    {"MUSICBRAINZ_ORIGINALARTISTID", "MusicBrainz Original Artist Id"},
+    {"MUSICBRAINZ_TRMID", "MusicBrainz TRM Id"},
+    {"RELEASETYPE", "MusicBrainz Album Type"},
+    {"RELEASESTATUS", "MusicBrainz Album Status"},
+    {"RELEASECOUNTRY", "MusicBrainz Album Release Country"},
+    {"ACOUSTID_ID", "Acoustid Id"},
+    {"ACOUSTID_FINGERPRINT", "Acoustid Fingerprint"},
+    {"MUSICIP_PUID", "MusicIP PUID"},
+    {"MUSICIP_FINGERPRINT", "MusicMagic Fingerprint"},
+    {"ASIN", "ASIN"},
+    {"BARCODE", "BARCODE"},
+    {"CATALOGNUMBER", "CATALOGNUMBER"},
+    {"SCRIPT", "SCRIPT"},
+    {"ARTISTS", "ARTISTS"},
+    {"ORIGINALFILENAME", "Original Filename"},
+    {"LICENSE", "LICENSE"},
+    {"RELEASEDATE", "RELEASEDATE"},
+};
+
+// Fields that go to a text frame other than the one TagLib would give them.
+struct TextFrameName {
+  const char* field;
+  const char* frame;
+};
+constexpr TextFrameName kTextFrameNames[] = {
+    {"GROUPING", "TIT1"},
+    {"DISCSUBTITLE", "TSST"},
+};
+
+// Fields whose values must have a frame's form; a value of another form goes to a user text
+// frame named by its field, so that nothing is lost.
+bool FitsItsFrame(const TagLib::String& key, const TagLib::String& value) {
+  if (key == "TRACKNUMBER" || key == "DISCNUMBER") return IsPartNumber(value.stripWhiteSpace());
+  if (key == "DATE" || key == "ORIGINALDATE") return IsTimeStamp(value.stripWhiteSpace());
+  if (key == "BPM") return AllDigits(value.stripWhiteSpace());
+  return true;
+}
+
+TagLib::ID3v2::UserTextIdentificationFrame* UserText(const TagLib::String& description,
+                                                     const TagLib::StringList& values) {
+  auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::UTF8);
+  frame->setDescription(description);
+  frame->setText(values);
+  return frame;
 }
 
 // The fields of the source beyond what the generic interface carried: a basic field stays in
 // only where that interface lost something (several values, a total, a full date).
-TagLib::PropertyMap FurtherFields(const SourceTags& tags) {
+TagLib::PropertyMap FurtherFields(const ReadTags& tags) {
   TagLib::PropertyMap fields = tags.properties;
   JoinTotal(fields, "TRACKNUMBER", {"TRACKTOTAL", "TOTALTRACKS"});
   JoinTotal(fields, "DISCNUMBER", {"DISCTOTAL", "TOTALDISCS"});
@@ -259,11 +351,15 @@ TagLib::PropertyMap FurtherFields(const SourceTags& tags) {
     if (Values(fields, key).size() <= 1) fields.erase(key);
   }
   const TagLib::StringList track = Values(fields, "TRACKNUMBER");
-  if (track.size() <= 1 && (track.isEmpty() || track.front().find("/") < 0))
+  if (track.size() == 1 && track.front().find("/") < 0 &&
+      TagLib::String::number(static_cast<int>(tags.basic.track)) ==
+          track.front().stripWhiteSpace())
     fields.erase("TRACKNUMBER");
+  if (track.size() == 1 && track.front().stripWhiteSpace().size() > 1 &&
+      track.front().stripWhiteSpace()[0] == L'0' && AllDigits(track.front().stripWhiteSpace()))
+    fields.erase("TRACKNUMBER");  // "07": the generic interface's 7 says it
   const TagLib::StringList date = Values(fields, "DATE");
-  if (date.size() <= 1 &&
-      (date.isEmpty() || date.front() == TagLib::String::number(tags.basic.year)))
+  if (date.size() == 1 && date.front() == TagLib::String::number(tags.basic.year))
     fields.erase("DATE");
   return fields;
 }
@@ -276,9 +372,50 @@ bool IsBasicFrame(const TagLib::ByteVector& id) {
   return false;
 }
 
-// Adds the further fields to tag as TagLib maps property names to frames: each replaces the
-// frame of a basic field it belongs to, and the others follow the basic frames in name order.
-void AddFurtherFields(TagLib::ID3v2::Tag& tag, const TagLib::PropertyMap& fields) {
+void AddFrame(TagLib::ID3v2::Tag& tag, TagLib::ID3v2::Frame* frame) {
+  if (IsBasicFrame(frame->frameID())) tag.removeFrames(frame->frameID());
+  tag.addFrame(frame);
+}
+
+// Adds the further fields to tag: those other taggers read under a name of their own by that
+// name, the lyrics without a description, values that do not fit their frame as user text
+// frames of their field's name, and the rest as TagLib maps property names to frames. Each
+// replaces the frame of a basic field it belongs to.
+void AddFurtherFields(TagLib::ID3v2::Tag& tag, TagLib::PropertyMap fields) {
+  std::vector<TagLib::ID3v2::Frame*> own;
+  for (const UserTextName& name : kUserTextNames) {
+    if (!fields.contains(name.field)) continue;
+    own.push_back(UserText(name.description, fields[name.field]));
+    fields.erase(name.field);
+  }
+  for (const TextFrameName& name : kTextFrameNames) {
+    if (!fields.contains(name.field)) continue;
+    auto* frame = new TagLib::ID3v2::TextIdentificationFrame(name.frame, TagLib::String::UTF8);
+    frame->setText(fields[name.field]);
+    own.push_back(frame);
+    fields.erase(name.field);
+  }
+  if (fields.contains("LYRICS")) {
+    for (const TagLib::String& text : fields["LYRICS"]) {
+      auto* lyrics = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::UTF8);
+      lyrics->setLanguage("XXX");
+      lyrics->setText(text);
+      own.push_back(lyrics);
+    }
+    fields.erase("LYRICS");
+  }
+  TagLib::PropertyMap misfits;
+  for (const auto& [key, values] : fields) {
+    TagLib::StringList fitting, other;
+    for (const TagLib::String& value : values) (FitsItsFrame(key, value) ? fitting : other).append(value);
+    if (!other.isEmpty()) misfits.insert(key, other);
+    if (!fitting.isEmpty() && !other.isEmpty()) fields.replace(key, fitting);
+  }
+  for (const auto& [key, values] : misfits) {
+    if (Values(fields, key.toCString(true)) == values) fields.erase(key);
+    own.push_back(UserText(key, values));
+  }
+
   TagLib::ID3v2::Tag mapped;
   mapped.setProperties(fields);
   // The frames are moved out of a plain copy: a copy of the tag's own list would share its
@@ -287,109 +424,302 @@ void AddFurtherFields(TagLib::ID3v2::Tag& tag, const TagLib::PropertyMap& fields
                                                   mapped.frameList().end());
   for (TagLib::ID3v2::Frame* frame : frames) {
     mapped.removeFrame(frame, /*del=*/false);
-    if (IsBasicFrame(frame->frameID())) tag.removeFrames(frame->frameID());
-    tag.addFrame(frame);
+    // TagLib names the roles of involved people in upper case; other taggers match them in
+    // lower case ("engineer", "producer").
+    if (frame->frameID() == "TIPL") {
+      auto* people = static_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame);
+      TagLib::StringList list = people->fieldList();
+      for (unsigned int i = 0; i < list.size(); i += 2) list[i] = LowerAscii(list[i]);
+      people->setText(list);
+    }
+    AddFrame(tag, frame);
   }
+  for (TagLib::ID3v2::Frame* frame : own) AddFrame(tag, frame);
 }
 
-void AddPictures(TagLib::ID3v2::Tag& tag, const std::vector<Picture>& pictures) {
-  for (const Picture& picture : pictures) {
+void AddPictures(TagLib::ID3v2::Tag& tag, const std::vector<const SourcePicture*>& pictures) {
+  for (const SourcePicture* picture : pictures) {
     auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
     tag.addFrame(frame);
-    frame->setMimeType(picture.mimeType);
-    frame->setType(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(picture.type));
-    frame->setDescription(picture.description);
-    frame->setPicture(picture.data);
+    frame->setTextEncoding(TagLib::String::UTF8);
+    frame->setMimeType(picture->mimeType);
+    frame->setType(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(picture->type));
+    frame->setDescription(Utf8(picture->description));
+    frame->setPicture(TagLib::ByteVector(picture->data.data(),
+                                         static_cast<unsigned int>(picture->data.size())));
   }
 }
 
-// ID3v2.3 has no frame for these; TagLib would drop them when it writes that version.
-constexpr const char* kFramesNotIn23[] = {"TDRL", "TDTG", "TMOO", "TPRO",
-                                          "TSOA", "TSOT", "TSST", "TSOP"};
+// The largest ID3v2 tag: its size field holds 28 bits.
+constexpr uint64_t kMaxTagBytes = (uint64_t{1} << 28) - 1;
+// Room kept for the padding TagLib adds and the frames written after the pictures.
+constexpr uint64_t kTagReserve = 64 * 1024;
+
+// A picture's frame in bytes, at most (the description in UTF-16).
+uint64_t PictureFrameBytes(const SourcePicture& picture) {
+  return 10 + 1 + picture.mimeType.size() + 1 + 1 + 2 * picture.description.size() + 4 +
+         picture.data.size();
+}
+
+// The pictures that fit the tag beside its other frames (tagBytes), in their order; the
+// largest are left out first, with one note each.
+std::vector<const SourcePicture*> PicturesThatFit(const std::vector<const SourcePicture*>& all,
+                                                  uint64_t tagBytes,
+                                                  std::vector<std::string>& notes) {
+  std::vector<const SourcePicture*> kept = all;
+  uint64_t total = tagBytes + kTagReserve;
+  for (const SourcePicture* picture : kept) total += PictureFrameBytes(*picture);
+  while (total > kMaxTagBytes && !kept.empty()) {
+    auto largest = std::max_element(kept.begin(), kept.end(),
+                                    [](const SourcePicture* a, const SourcePicture* b) {
+                                      return a->data.size() < b->data.size();
+                                    });
+    const size_t number = static_cast<size_t>(
+        std::find(all.begin(), all.end(), *largest) - all.begin() + 1);
+    notes.push_back("Left out picture " + std::to_string(number) + " (" +
+                    std::to_string(((*largest)->data.size() + (1 << 19)) >> 20) +
+                    " MB): the tag would pass ID3v2's limit of 256 MB.");
+    total -= PictureFrameBytes(**largest);
+    kept.erase(largest);
+  }
+  return kept;
+}
+
+// ID3v2.3 has no frame for these, which TagLib would drop when it writes that version: they
+// become user text frames of these names.
+constexpr TextFrameName kFramesNotIn23[] = {
+    {"MOOD", "TMOO"},          {"DISCSUBTITLE", "TSST"},    {"RELEASEDATE", "TDRL"},
+    {"TAGGINGDATE", "TDTG"},   {"PRODUCEDNOTICE", "TPRO"},
+};
+// Sort frames that ID3v2.3 readers take as they are, though TagLib leaves them out of that
+// version: they are written into the saved tag by hand.
+constexpr const char* kSortFramesFor23[] = {"TSOP", "TSOA", "TSOT"};
+
+// One text frame as ID3v2.3 writes it: UTF-16 with a byte-order mark, one string.
+std::string Frame23(const TagLib::ByteVector& id, const TagLib::String& text) {
+  const TagLib::ByteVector body = TagLib::ByteVector(1, '\x01') + text.data(TagLib::String::UTF16);
+  std::string frame(id.data(), 4);
+  for (int shift = 24; shift >= 0; shift -= 8)
+    frame.push_back(static_cast<char>((body.size() >> shift) & 0xFF));
+  frame.append(2, '\0');
+  frame.append(body.data(), body.size());
+  return frame;
+}
+
+// The genres of a TCON frame as an ID3v2.3 TCON text: the numbers of those in the ID3v1 list,
+// then the others joined with "/", so that none is lost.
+TagLib::String Genres23(const TagLib::StringList& genres) {
+  TagLib::String numbers, names;
+  for (const TagLib::String& genre : genres) {
+    const int number = AllDigits(genre) ? genre.toInt() : TagLib::ID3v1::genreIndex(genre);
+    // 255: not in the list.
+    if (number >= 0 && number < 255) {
+      numbers += "(" + TagLib::String::number(number) + ")";
+    } else {
+      if (!names.isEmpty()) names += "/";
+      names += genre;
+    }
+  }
+  // A name that begins with "(" is written with a second one, as the format escapes it.
+  if (names.startsWith("(")) names = "(" + names;
+  return numbers + names;
+}
 
 // Before an ID3v2.3 save: each field without a frame in that version becomes a user text
-// frame named by its property ("MOOD", "ALBUMSORT").
-void KeepFieldsFor23(TagLib::ID3v2::Tag& tag) {
-  for (const char* id : kFramesNotIn23) {
-    const std::vector<TagLib::ID3v2::Frame*> frames(tag.frameList(id).begin(),
-                                                    tag.frameList(id).end());
+// frame named by its field ("MOOD", "DISCSUBTITLE"); several values of a text frame are
+// joined with "/" into one (that version's readers take only the first of several strings);
+// the sort frames TagLib would drop are taken out of the tag and returned, rendered for
+// that version.
+std::string PrepareFor23(TagLib::ID3v2::Tag& tag) {
+  for (const TextFrameName& name : kFramesNotIn23) {
+    const std::vector<TagLib::ID3v2::Frame*> frames(tag.frameList(name.frame).begin(),
+                                                    tag.frameList(name.frame).end());
     for (TagLib::ID3v2::Frame* frame : frames) {
       auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame);
       if (text == nullptr) continue;
-      for (const auto& [key, values] : text->asProperties())
-        tag.addFrame(new TagLib::ID3v2::UserTextIdentificationFrame(key, values));
+      tag.addFrame(UserText(name.field, text->fieldList()));
       tag.removeFrame(frame);
     }
   }
+  std::string sortFrames;
+  for (const char* id : kSortFramesFor23) {
+    const std::vector<TagLib::ID3v2::Frame*> frames(tag.frameList(id).begin(),
+                                                    tag.frameList(id).end());
+    for (TagLib::ID3v2::Frame* frame : frames) {
+      if (auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame))
+        sortFrames += Frame23(frame->frameID(), text->fieldList().toString("/"));
+      tag.removeFrame(frame);
+    }
+  }
+  for (TagLib::ID3v2::Frame* frame : tag.frameList()) {
+    auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame);
+    if (text == nullptr) continue;
+    if (auto* user = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(text)) {
+      TagLib::StringList values = user->fieldList();
+      if (!values.isEmpty()) values.erase(values.begin());  // the description
+      if (values.size() > 1) user->setText(values.toString("/"));
+    } else if (frame->frameID() == "TCON") {
+      text->setText(Genres23(text->fieldList()));
+    } else if (text->fieldList().size() > 1) {
+      text->setText(text->fieldList().toString("/"));
+    }
+  }
+  return sortFrames;
 }
 
-// The additions' first frame, before any other frame of the tag.
+// Writes frames (rendered for ID3v2.3) into the ID3v2.3 tag at the start of the stream: into
+// its padding when they fit, else the tag grows.
+bool AddRawFrames23(CheckedStream& stream, const std::string& frames) {
+  if (frames.empty()) return true;
+  stream.seek(0, TagLib::IOStream::Beginning);
+  const TagLib::ByteVector header = stream.readBlock(10);
+  if (header.size() != 10 || !header.startsWith("ID3") || header[3] != 3) return false;
+  uint32_t size = 0;
+  for (int i = 6; i < 10; ++i) size = (size << 7) | (static_cast<uint8_t>(header[i]) & 0x7F);
+  // The end of the last frame: the padding begins with a zero byte.
+  const TagLib::ByteVector tag = stream.readBlock(size);
+  if (tag.size() != size) return false;
+  uint32_t end = 0;
+  while (end + 10 <= size && tag[end] != 0) {
+    const uint32_t frameSize = tag.toUInt(end + 4, true);
+    if (frameSize > size - end - 10) return false;
+    end += 10 + frameSize;
+  }
+  const uint32_t room = size - end;
+  if (frames.size() <= room) {
+    stream.seek(10 + end, TagLib::IOStream::Beginning);
+    stream.writeBlock(TagLib::ByteVector(frames.data(), static_cast<unsigned int>(frames.size())));
+    return !stream.failed();
+  }
+  const uint32_t grow = static_cast<uint32_t>(frames.size()) - room + 1024;
+  if (uint64_t{size} + grow > kMaxTagBytes) return false;
+  TagLib::ByteVector added(frames.data(), static_cast<unsigned int>(frames.size()));
+  added.resize(added.size() + 1024, '\0');
+  stream.insert(added, 10 + end, room);
+  const uint32_t newSize = size + grow;
+  TagLib::ByteVector sizeBytes(4, '\0');
+  for (int i = 0; i < 4; ++i) sizeBytes[i] = static_cast<char>((newSize >> (21 - 7 * i)) & 0x7F);
+  stream.seek(6, TagLib::IOStream::Beginning);
+  stream.writeBlock(sizeBytes);
+  return !stream.failed();
+}
+
+// The generic interface's fields, every one set (empty or 0 included), so that the target's
+// fields equal the source's.
+void SetBasicFields(TagLib::Tag& tag, const BasicTags& basic) {
+  tag.setAlbum(basic.album);
+  tag.setArtist(basic.artist);
+  tag.setComment(basic.comment);
+  tag.setGenre(basic.genre);
+  tag.setTitle(basic.title);
+  tag.setTrack(basic.track);
+  tag.setYear(basic.year);
+}
+
+// The fields of a copied ID3v2 tag (a WAV file's id3 chunk) stay; the source's other fields
+// join only where the tag has none of their property.
+void AddMissingFields(TagLib::ID3v2::Tag& tag, const ReadTags& read) {
+  const TagLib::PropertyMap present = tag.properties();
+  TagLib::PropertyMap missing;
+  for (const auto& [key, values] : read.properties) {
+    if (!present.contains(key)) missing.insert(key, values);
+  }
+  AddFurtherFields(tag, missing);
+}
+
+struct WriteRequest {
+  const SourceTags& source;
+  const ReadTags& read;
+  const TagOptions& options;
+  const TagAdditions& additions;
+  std::vector<std::string>& notes;
+};
+
+// The additions' first frame, before every other frame of the tag.
 void AddFirstFrame(TagLib::ID3v2::Tag& tag, const TagAdditions& additions) {
   if (additions.firstFrameDescription.empty()) return;
-  auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(
-      TagLib::String(additions.firstFrameDescription, TagLib::String::UTF8),
-      TagLib::StringList(TagLib::String(additions.firstFrameText, TagLib::String::UTF8)));
-  tag.addFrame(frame);
+  const std::vector<TagLib::ID3v2::Frame*> rest(tag.frameList().begin(), tag.frameList().end());
+  for (TagLib::ID3v2::Frame* frame : rest) tag.removeFrame(frame, /*del=*/false);
+  tag.addFrame(UserText(Utf8(additions.firstFrameDescription),
+                        TagLib::StringList(Utf8(additions.firstFrameText))));
+  for (TagLib::ID3v2::Frame* frame : rest) tag.addFrame(frame);
 }
 
-// The additions' front cover, when the source has none.
-void AddCover(TagLib::ID3v2::Tag& tag, const SourceTags& tags, const TagAdditions& additions) {
-  if (additions.coverData.empty()) return;
-  for (const Picture& picture : tags.pictures)
-    if (picture.type == TagLib::ID3v2::AttachedPictureFrame::FrontCover) return;
-  AddPictures(tag, {{TagLib::String(additions.coverMimeType, TagLib::String::UTF8),
-                     TagLib::ID3v2::AttachedPictureFrame::FrontCover, TagLib::String(),
-                     TagLib::ByteVector(additions.coverData.data(),
-                                        static_cast<unsigned int>(additions.coverData.size()))}});
+bool SaveMpeg(TagLib::MPEG::File& mpeg, CheckedStream& stream, const WriteRequest& request,
+              bool copiedTag) {
+  TagLib::ID3v2::Tag* id3v2 = mpeg.ID3v2Tag(/*create=*/true);
+  TagLib::ID3v1::Tag* id3v1 = mpeg.ID3v1Tag(/*create=*/true);
+  if (copiedTag) {
+    AddMissingFields(*id3v2, request.read);
+    TagLib::Tag::duplicate(id3v2, id3v1, /*overwrite=*/true);
+  } else if (!request.source.empty()) {
+    SetBasicFields(*mpeg.tag(), request.read.basic);
+    AddFurtherFields(*id3v2, FurtherFields(request.read));
+  }
+  // The comment lives in the ID3v2 tag's one comment frame: readers that merge the ID3v1 tag
+  // into the ID3v2 one would show a second.
+  id3v1->setComment(TagLib::String());
+  AddFirstFrame(*id3v2, request.additions);
+  std::vector<const SourcePicture*> pictures;
+  bool frontCover = false;
+  for (const SourcePicture& picture : request.source.pictures) {
+    pictures.push_back(&picture);
+    frontCover = frontCover || picture.type == TagLib::ID3v2::AttachedPictureFrame::FrontCover;
+  }
+  for (const TagLib::ID3v2::Frame* frame : id3v2->frameList("APIC")) {
+    auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame);
+    frontCover = frontCover ||
+                 (picture && picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+  }
+  // The additions' front cover, for a source without one.
+  SourcePicture cover;
+  if (!request.additions.coverData.empty() && !frontCover) {
+    cover.mimeType = request.additions.coverMimeType;
+    cover.data = request.additions.coverData;
+    pictures.push_back(&cover);
+  }
+  const uint64_t otherBytes = id3v2->render().size();
+  AddPictures(*id3v2, PicturesThatFit(pictures, otherBytes, request.notes));
+  if (request.options.version == Id3v2Version::k4) {
+    return mpeg.save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers, TagLib::ID3v2::v4,
+                     TagLib::File::DoNotDuplicate);
+  }
+  const std::string sortFrames = PrepareFor23(*id3v2);
+  if (!mpeg.save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers, TagLib::ID3v2::v3,
+                 TagLib::File::DoNotDuplicate))
+    return false;
+  return AddRawFrames23(stream, sortFrames);
 }
 
-TagCopy WriteTags(const String& target, const SourceTags* source, const TagOptions& options,
-                  const TagAdditions& additions) {
+TagCopy WriteTags(const String& target, const WriteRequest& request) {
   DiskFile file;
   if (file.openW(target.TextW(), DiskFile::OpenExisting) != FileError::kSuccess)
     return TagCopy::kFailed;
   CheckedStream stream(file, target);
   bool saved = false;
+  const bool copyTag = !request.source.id3v2.empty();
   {
-    TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Accurate);
-    if (ref.isNull()) return TagCopy::kFailed;
-    auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(ref.file());
-    if (mpeg != nullptr) AddFirstFrame(*mpeg->ID3v2Tag(/*create=*/true), additions);
-    if (source == nullptr) {
-      if (mpeg == nullptr) return TagCopy::kFailed;
-      AddCover(*mpeg->ID3v2Tag(), SourceTags(), additions);
-      saved = mpeg->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers,
-                         options.version == Id3v2Version::k4 ? TagLib::ID3v2::v4
-                                                             : TagLib::ID3v2::v3,
-                         TagLib::File::DoNotDuplicate);
-    } else if (TagLib::Tag* tag = ref.tag()) {
-      const SourceTags& tags = *source;
-      // Every field is set, empty or 0 included, so that the target's fields equal the
-      // source's.
-      const BasicTags& basic = tags.basic;
-      tag->setAlbum(basic.album);
-      tag->setArtist(basic.artist);
-      tag->setComment(basic.comment);
-      tag->setGenre(basic.genre);
-      tag->setTitle(basic.title);
-      tag->setTrack(basic.track);
-      tag->setYear(basic.year);
-      if (mpeg == nullptr) {
-        saved = ref.save();
-      } else {
-        TagLib::ID3v2::Tag* id3v2 = mpeg->ID3v2Tag(/*create=*/true);
-        AddFurtherFields(*id3v2, FurtherFields(tags));
-        AddPictures(*id3v2, tags.pictures);
-        AddCover(*id3v2, tags, additions);
-        if (options.version == Id3v2Version::k4) {
-          saved = ref.save();
-        } else {
-          KeepFieldsFor23(*id3v2);
-          saved = mpeg->save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers,
-                             TagLib::ID3v2::v3, TagLib::File::Duplicate);
-        }
+    std::unique_ptr<TagLib::MPEG::File> mpeg(
+        new TagLib::MPEG::File(&stream, TagLib::ID3v2::FrameFactory::instance(), true,
+                               TagLib::AudioProperties::Accurate));
+    // TagLib takes any file for MPEG data; an MP3 file has an audio frame.
+    if (!mpeg->isValid() || mpeg->firstFrameOffset() < 0) return TagCopy::kFailed;
+    // A file tagged before (a tag rewritten) loses its old tags first.
+    if (mpeg->hasID3v2Tag() || mpeg->hasID3v1Tag() || mpeg->hasAPETag() || copyTag) {
+      if (mpeg->hasID3v2Tag() || mpeg->hasID3v1Tag() || mpeg->hasAPETag())
+        mpeg->strip(TagLib::MPEG::File::AllTags);
+      mpeg.reset();
+      if (copyTag) {
+        const std::string& bytes = request.source.id3v2;
+        stream.insert(TagLib::ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size())),
+                      0, 0);
       }
+      if (stream.failed()) return TagCopy::kTargetDamaged;
+      mpeg.reset(new TagLib::MPEG::File(&stream, TagLib::ID3v2::FrameFactory::instance(), true,
+                                        TagLib::AudioProperties::Accurate));
+      if (!mpeg->isValid()) return TagCopy::kTargetDamaged;
     }
+    saved = SaveMpeg(*mpeg, stream, request, copyTag);
   }
   if (saved && !stream.failed()) return TagCopy::kCopied;
   return stream.wrote() ? TagCopy::kTargetDamaged : TagCopy::kFailed;
@@ -397,18 +727,35 @@ TagCopy WriteTags(const String& target, const SourceTags* source, const TagOptio
 
 }  // namespace
 
-TagCopy CopyTags(const String& source, const String& target, const TagOptions& options,
-                 const TagAdditions& additions) {
-  bool wrote = false;
+bool ReadSourceTags(const String& source, SourceTags& tags) {
+  if (HasExtension(source, u"wav")) return ReadWavTags(source, tags);
+  return ReadFlacTags(source, tags);
+}
+
+TagCopy WriteSourceTags(const SourceTags& source, const String& target,
+                        const TagOptions& options, const TagAdditions& additions,
+                        std::vector<std::string>* notes) {
+  std::vector<std::string> lines = source.notes;
+  TagCopy result = TagCopy::kFailed;
   try {
     SilenceTagLib();
-    SourceTags tags;
-    // Only one file is open at a time: the source's is released before the target's opens.
-    if (!source.IsEmpty() && !ReadTags(source, tags)) return TagCopy::kFailed;
-    wrote = true;
-    return WriteTags(target, source.IsEmpty() ? nullptr : &tags, options, additions);
+    ReadTags read;
+    ReadFields(source, read, lines);
+    result = TagCopy::kTargetDamaged;
+    result = WriteTags(target, {source, read, options, additions, lines});
   } catch (...) {
     // Thrown while the target was open: it may be written in part.
-    return wrote ? TagCopy::kTargetDamaged : TagCopy::kFailed;
   }
+  if (notes != nullptr) *notes = std::move(lines);
+  return result;
+}
+
+TagCopy CopyTags(const String& source, const String& target, const TagOptions& options,
+                 const TagAdditions& additions, std::vector<std::string>* notes) {
+  SourceTags tags;
+  if (!source.IsEmpty() && !ReadSourceTags(source, tags)) {
+    if (notes != nullptr) notes->clear();
+    return TagCopy::kFailed;
+  }
+  return WriteSourceTags(tags, target, options, additions, notes);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <taglib/fileref.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
 #include <map>
@@ -100,7 +102,10 @@ TEST(CopyTags, EveryFieldAndPictureArrivesInBothVersions) {
     ASSERT_EQ(CopyTags(W(flac), W(mp3), TagOptions{version}), TagCopy::kCopied);
     Id3v2Contents tag = ReadId3v2(mp3);
     EXPECT_EQ(tag.version, number);
-    EXPECT_EQ(tag.fields, LibraryFieldsInMp3());
+    std::map<std::string, std::vector<std::string>> fields = LibraryFieldsInMp3();
+    // ID3v2.3 has one string to a frame: several values are joined with "/".
+    if (version == Id3v2Version::k3) fields["ARTIST"] = {"First Artist/Second Artist"};
+    EXPECT_EQ(tag.fields, fields);
     EXPECT_EQ(tag.pictures, Id3v2Pictures(LibraryPictures()));
     // ID3v1 as always: the generic interface's values, several joined, and a text that Latin-1
     // cannot hold left empty (TagLib's way).
@@ -116,15 +121,16 @@ TEST(CopyTags, Version23HasTheFramesOfThatVersion) {
   ASSERT_EQ(CopyTags(W(flac), W(mp3), TagOptions{Id3v2Version::k3}), TagCopy::kCopied);
   std::string bytes = ScopedTempDir::Read(mp3);
   ASSERT_EQ(bytes.substr(0, 4), std::string("ID3\x03", 4));
-  for (const char* id : {"TYER", "TDAT", "TPE2", "TPOS", "TXXX", "UFID"}) {
+  for (const char* id : {"TYER", "TDAT", "TPE2", "TPOS", "TXXX", "UFID", "TSOA"}) {
     EXPECT_NE(bytes.find(id), std::string::npos) << id;
   }
-  for (const char* id : {"TDRC", "TMOO", "TSOA"})
+  for (const char* id : {"TDRC", "TMOO"})
     EXPECT_EQ(bytes.find(id), std::string::npos) << id;
 }
 
 // A source with nothing beyond the seven basic fields gives the MP3 that setting those seven
-// through TagLib's generic interface gives.
+// through TagLib's generic interface gives, but for the ID3v1 tag's comment: readers that merge
+// that tag into the ID3v2 one would show the comment twice.
 TEST(CopyTags, SevenBasicFieldsGiveTheSameFileAsTheGenericInterface) {
   const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
       kAllSeven,
@@ -149,11 +155,120 @@ TEST(CopyTags, SevenBasicFieldsGiveTheSameFileAsTheGenericInterface) {
       to->setTitle(from->title());
       to->setTrack(from->track());
       to->setYear(from->year());
-      ASSERT_TRUE(target.save());
+      // The comment is the ID3v2 tag's alone.
+      auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(target.file());
+      ASSERT_NE(mpeg, nullptr);
+      mpeg->ID3v1Tag()->setComment("");
+      ASSERT_TRUE(mpeg->save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers,
+                             TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate));
     }
     ASSERT_EQ(CopyTags(W(flac), W(mp3)), TagCopy::kCopied);
     EXPECT_EQ(ScopedTempDir::Read(mp3), ScopedTempDir::Read(reference));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The frames a FLAC file with the given comments gives, in the given version.
+std::vector<std::string> FramesFrom(const std::vector<std::pair<std::string, std::string>>& comments,
+                                    Id3v2Version version = Id3v2Version::k4) {
+  ScopedTempDir dir;
+  std::string flac = dir.Write("a.flac", FlacBytes({.frames = 1000, .comments = comments}));
+  std::string mp3 = dir.Write("a.mp3", SilentMp3());
+  if (CopyTags(W(flac), W(mp3), TagOptions{version}) != TagCopy::kCopied) return {"failed"};
+  return Id3v2Frames(mp3);
+}
+
+TEST(CopyTags, EachFieldGoesToTheFrameOtherTaggersRead) {
+  struct Row {
+    const char* field;
+    const char* value;
+    const char* frame;  // the one frame the field alone gives
+  };
+  const Row rows[] = {
+      {"MUSICBRAINZ_ALBUMID", "id1", "TXXX:MusicBrainz Album Id=id1"},
+      {"MUSICBRAINZ_ARTISTID", "id2", "TXXX:MusicBrainz Artist Id=id2"},
+      {"MUSICBRAINZ_ALBUMARTISTID", "id3", "TXXX:MusicBrainz Album Artist Id=id3"},
+      {"MUSICBRAINZ_RELEASEGROUPID", "id4", "TXXX:MusicBrainz Release Group Id=id4"},
+      {"MUSICBRAINZ_RELEASETRACKID", "id5", "TXXX:MusicBrainz Release Track Id=id5"},
+      {"MUSICBRAINZ_WORKID", "id6", "TXXX:MusicBrainz Work Id=id6"},
+      {"MUSICBRAINZ_DISCID", "id7", "TXXX:MusicBrainz Disc Id=id7"},
+      {"MUSICBRAINZ_ORIGINALALBUMID", "id8", "TXXX:MusicBrainz Original Album Id=id8"},
+      {"MUSICBRAINZ_ORIGINALARTISTID", "id9", "TXXX:MusicBrainz Original Artist Id=id9"},
+      {"RELEASETYPE", "album", "TXXX:MusicBrainz Album Type=album"},
+      {"RELEASESTATUS", "official", "TXXX:MusicBrainz Album Status=official"},
+      {"RELEASECOUNTRY", "GB", "TXXX:MusicBrainz Album Release Country=GB"},
+      {"ACOUSTID_ID", "ac1", "TXXX:Acoustid Id=ac1"},
+      {"ACOUSTID_FINGERPRINT", "AQAA", "TXXX:Acoustid Fingerprint=AQAA"},
+      {"MUSICIP_PUID", "p1", "TXXX:MusicIP PUID=p1"},
+      {"MUSICBRAINZ_TRACKID", "rec1", "UFID=http://musicbrainz.org"},
+      {"REPLAYGAIN_TRACK_GAIN", "-6.50 dB", "TXXX:REPLAYGAIN_TRACK_GAIN=-6.50 dB"},
+      {"ASIN", "B000", "TXXX:ASIN=B000"},
+      {"BARCODE", "0123", "TXXX:BARCODE=0123"},
+      {"CATALOGNUMBER", "CAT 1", "TXXX:CATALOGNUMBER=CAT 1"},
+      {"MYFIELD", "free", "TXXX:MYFIELD=free"},
+      {"LYRICS", "la la la", "USLT:=la la la"},
+      {"COMMENT", "one comment", "COMM:=one comment"},
+      {"ALBUMARTIST", "VA", "TPE2=VA"},
+      {"COMPOSER", "C", "TCOM=C"},
+      {"LYRICIST", "L", "TEXT=L"},
+      {"CONDUCTOR", "Co", "TPE3=Co"},
+      {"REMIXER", "R", "TPE4=R"},
+      {"ISRC", "USRC1", "TSRC=USRC1"},
+      {"LABEL", "Lab", "TPUB=Lab"},
+      {"BPM", "120", "TBPM=120"},
+      {"COPYRIGHT", "(c)", "TCOP=(c)"},
+      {"ENCODEDBY", "E", "TENC=E"},
+      {"MEDIA", "CD", "TMED=CD"},
+      {"MOOD", "Calm", "TMOO=Calm"},
+      {"COMPILATION", "1", "TCMP=1"},
+      {"ARTISTSORT", "Beatles, The", "TSOP=Beatles, The"},
+      {"ALBUMARTISTSORT", "VA", "TSO2=VA"},
+      {"ALBUMSORT", "Album, The", "TSOA=Album, The"},
+      {"TITLESORT", "Title, The", "TSOT=Title, The"},
+      {"COMPOSERSORT", "Bach", "TSOC=Bach"},
+      {"GROUPING", "G", "TIT1=G"},
+      {"ENGINEER", "E", "TIPL=engineer|E"},
+      {"PRODUCER", "P", "TIPL=producer|P"},
+      {"SUBTITLE", "S", "TIT3=S"},
+      {"DISCSUBTITLE", "D", "TSST=D"},
+      {"ORIGINALDATE", "1969-09-26", "TDOR=1969-09-26"},
+      {"DATE", "1999-05-01", "TDRC=1999-05-01"},
+      {"TRACKNUMBER", "3/12", "TRCK=3/12"},
+      // Values that do not fit their frame keep their field's name.
+      {"TRACKNUMBER", "abc", "TXXX:TRACKNUMBER=abc"},
+      {"DISCNUMBER", "side A", "TXXX:DISCNUMBER=side A"},
+      {"DATE", "garbage", "TXXX:DATE=garbage"},
+      {"ORIGINALDATE", "late sixties", "TXXX:ORIGINALDATE=late sixties"},
+      {"BPM", "fast", "TXXX:BPM=fast"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.field) + "=" + row.value);
+    EXPECT_EQ(FramesFrom({{row.field, row.value}}), std::vector<std::string>{row.frame});
+  }
+}
+
+TEST(CopyTags, Version23JoinsSeveralValuesAndKeepsEveryGenre) {
+  const std::vector<std::pair<std::string, std::string>> comments = {
+      {"ARTIST", "A1"},         {"ARTIST", "A2"},        {"GENRE", "Jazz"},
+      {"GENRE", "Weird"},       {"GENRE", "Fusion"},     {"GENRE", "Other Stuff"},
+      {"ARTISTSORT", "Sort1"},  {"ALBUMARTISTSORT", "AAS"}, {"MYFIELD", "x"},
+      {"MYFIELD", "y"},         {"COMPOSER", "C1"},      {"COMPOSER", "C2"},
+      {"DISCSUBTITLE", "Live"},
+  };
+  std::vector<std::string> v3 = FramesFrom(comments, Id3v2Version::k3);
+  std::sort(v3.begin(), v3.end());
+  // The genres are "(8)(30)Weird/Other Stuff", which TagLib reads as these strings.
+  EXPECT_EQ(v3, (std::vector<std::string>{"TCOM=C1/C2", "TCON=8|30|Weird/Other Stuff",
+                                          "TPE1=A1/A2", "TSO2=AAS", "TSOP=Sort1",
+                                          "TXXX:DISCSUBTITLE=Live", "TXXX:MYFIELD=x/y"}));
+  std::vector<std::string> v4 = FramesFrom(comments, Id3v2Version::k4);
+  std::sort(v4.begin(), v4.end());
+  EXPECT_EQ(v4, (std::vector<std::string>{"TCOM=C1|C2", "TCON=Jazz|Weird|Fusion|Other Stuff",
+                                          "TPE1=A1|A2", "TSO2=AAS", "TSOP=Sort1", "TSST=Live",
+                                          "TXXX:MYFIELD=x|y"}));
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ ConsoleHandle StdInputHandle();
 
 // True when the handle is a terminal.
 bool IsConsole(ConsoleHandle handle);
-// True when the input handle is a terminal that this process may read keys from now (it is
-// in the terminal's foreground, so that reading does not stop it).
+// True when the input handle is a terminal that this process may read keys from now: it is in
+// the terminal's foreground (so that reading does not stop it), and for standard input,
+// standard output is the same terminal.
 bool IsKeyboard(ConsoleHandle input);
 // The terminal's width in columns; 0 when the handle is no terminal or has no known width.
 int32_t ConsoleWidth(ConsoleHandle handle);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -146,9 +147,19 @@ bool IsConsole(ConsoleHandle handle) {
   return handle >= 0 && isatty(handle) == 1;
 }
 
+// Whether two descriptors are the same terminal.
+bool SameTerminal(int a, int b) {
+  struct stat first, second;
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
+         S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
 bool IsKeyboard(ConsoleHandle input) {
   const int fd = Descriptor(input, STDIN_FILENO);
   if (!IsConsole(fd)) return false;
+  // Standard input whose standard output goes elsewhere (korven ... | less): the terminal's
+  // keys belong to the reader of that output.
+  if (fd == STDIN_FILENO && !SameTerminal(fd, STDOUT_FILENO)) return false;
   // Job control stops a background process that reads or sets its controlling terminal; a
   // terminal that is not the controlling one has no foreground group here.
   return InForeground(fd);

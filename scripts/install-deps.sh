@@ -10,6 +10,7 @@ packages=(cmake g++ ninja-build pkg-config ccache                   # the build
           libmp3lame-dev libflac-dev libflac++-dev libtag1-dev          # the runtime libraries
           nlohmann-json3-dev                                            # korven-analyze --json
           googletest libgtest-dev libgmock-dev libmpg123-dev flac       # the tests
+          python3-mutagen                                               # tags as taggers read them
           slurmctld slurmd slurm-client munge python3-yaml              # the cluster tests
           dpkg-dev groff-base                                           # the package and the manual
           clang libclang-rt-dev                                         # the fuzz build

@@ -8,7 +8,11 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
+#include <taglib/commentsframe.h>
+#include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/uniquefileidentifierframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -310,4 +314,101 @@ std::vector<std::string> ReadId3v1(const std::string& path) {
   if (!file.isValid() || !file.hasID3v1Tag()) return {"", "", ""};
   TagLib::ID3v1::Tag* tag = file.ID3v1Tag();
   return {tag->title().to8Bit(true), tag->artist().to8Bit(true), std::to_string(tag->year())};
+}
+
+FlacParts SplitFlac(const std::string& flac) {
+  FlacParts parts;
+  size_t at = 4;
+  for (bool last = false; !last && at + 4 <= flac.size();) {
+    auto header = reinterpret_cast<const unsigned char*>(flac.data() + at);
+    last = (header[0] & 0x80) != 0;
+    size_t length = (size_t{header[1]} << 16) | (size_t{header[2]} << 8) | header[3];
+    parts.blocks.push_back({header[0] & 0x7F, flac.substr(at + 4, length)});
+    at += 4 + length;
+  }
+  parts.audio = flac.substr(at);
+  return parts;
+}
+
+std::string JoinFlac(const FlacParts& parts) {
+  std::string out = "fLaC";
+  for (size_t i = 0; i < parts.blocks.size(); ++i) {
+    const FlacBlock& block = parts.blocks[i];
+    size_t length = block.body.size();
+    out += static_cast<char>(block.type | (i + 1 == parts.blocks.size() ? 0x80 : 0));
+    out += static_cast<char>(length >> 16);
+    out += static_cast<char>(length >> 8);
+    out += static_cast<char>(length);
+    out += block.body;
+  }
+  return out + parts.audio;
+}
+
+namespace {
+void PutBigEndian(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift);
+}
+}  // namespace
+
+std::string PictureBody(const FlacPicture& picture) {
+  std::string body;
+  PutBigEndian(body, static_cast<uint32_t>(picture.type));
+  PutBigEndian(body, static_cast<uint32_t>(picture.mimeType.size()));
+  body += picture.mimeType;
+  PutBigEndian(body, static_cast<uint32_t>(picture.description.size()));
+  body += picture.description;
+  for (int i = 0; i < 4; ++i) PutBigEndian(body, 0);
+  PutBigEndian(body, static_cast<uint32_t>(picture.data.size()));
+  return body + picture.data;
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[(group >> 18) & 63];
+    out += kDigits[(group >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
+std::vector<std::string> Id3v2Frames(const std::string& path) {
+  std::vector<std::string> frames;
+  TagLib::MPEG::File file(path.c_str());
+  TagLib::ID3v2::Tag* tag = file.isValid() && file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
+  if (tag == nullptr) return frames;
+  for (const TagLib::ID3v2::Frame* frame : tag->frameList()) {
+    std::string id(frame->frameID().data(), frame->frameID().size());
+    std::string text;
+    if (auto* user = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame)) {
+      id.append(":").append(user->description().to8Bit(true));
+      TagLib::StringList values = user->fieldList();
+      if (!values.isEmpty()) values.erase(values.begin());
+      text = values.toString("|").to8Bit(true);
+    } else if (auto* textFrame =
+                   dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frame)) {
+      text = textFrame->fieldList().toString("|").to8Bit(true);
+    } else if (auto* comment = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(frame)) {
+      id.append(":").append(comment->description().to8Bit(true));
+      text = comment->text().to8Bit(true);
+    } else if (auto* lyrics =
+                   dynamic_cast<const TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame)) {
+      id.append(":").append(lyrics->description().to8Bit(true));
+      text = lyrics->text().to8Bit(true);
+    } else if (auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame)) {
+      text = picture->mimeType().to8Bit(true);
+    } else if (auto* ufid =
+                   dynamic_cast<const TagLib::ID3v2::UniqueFileIdentifierFrame*>(frame)) {
+      text = ufid->owner().to8Bit(true);
+    }
+    id.append("=").append(text);
+    frames.push_back(id);
+  }
+  return frames;
 }

@@ -55,6 +55,27 @@ int32_t ShapeSample(const FlacShape& shape, int channel, int64_t index);
 // enough that a key or a signal reliably arrives while it is decoded.
 std::string LongFlacPath();
 
+// A FLAC file taken apart: its metadata blocks (type and body, in order) and the audio frames.
+struct FlacBlock {
+  int type = 0;
+  std::string body = {};
+};
+struct FlacParts {
+  std::vector<FlacBlock> blocks;
+  std::string audio;
+};
+FlacParts SplitFlac(const std::string& flac);
+// The file again, the last block marked last.
+std::string JoinFlac(const FlacParts& parts);
+// The body of a PICTURE block, as METADATA_BLOCK_PICTURE comments carry it (before base64).
+std::string PictureBody(const FlacPicture& picture);
+std::string Base64(const std::string& bytes);
+
+// The frames of an MP3 file's ID3v2 tag in the tag's order, as "ID:DESCRIPTION=TEXT" for user
+// text, comment and lyrics frames and "ID=TEXT" for the others (several strings joined by
+// "|"; a picture's text is its MIME type, a unique file identifier's its owner).
+std::vector<std::string> Id3v2Frames(const std::string& path);
+
 // The seven basic fields of a file's tag as TagLib's generic interface shows them, texts in
 // UTF-8; present is false when TagLib could not open the file.
 struct BasicTagValues {

@@ -17,6 +17,7 @@
 #include "fuzz/analyze_file_input.h"
 #include "fuzz/json_record_input.h"
 #include "fuzz/parser_inputs.h"
+#include "fuzz/tag_inputs.h"
 #include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 
@@ -57,6 +58,10 @@ TEST(FuzzRegressions, ParserInputsAreHandledCleanly) {
       {"flac_to_wav",
        [&](const uint8_t* data, size_t size) {
          return parser_inputs::FlacToWavHolds(folder, data, size);
+       }},
+      {"tag_transfer",
+       [&](const uint8_t* data, size_t size) {
+         return tag_inputs::TagTransferHolds(folder, data, size);
        }},
       {"command_line",
        [](const uint8_t* data, size_t size) {

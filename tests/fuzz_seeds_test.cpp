@@ -54,6 +54,25 @@ TEST(FuzzSeeds, WritesTheParserCorpora) {
                FlacBytes({.bitsPerSample = 8, .frames = 300, .commentBlock = false})},
               {"unstated_total.flac", WithStatedTotal(FlacBytes({.frames = 300}), 0)}});
 
+  // The tag transfer's inputs are the metadata blocks after the stream information.
+  auto blocksOf = [](const std::string& flac) {
+    FlacParts parts = SplitFlac(flac);
+    parts.blocks.erase(parts.blocks.begin());
+    parts.audio.clear();
+    return JoinFlac(parts).substr(4);
+  };
+  const FlacPicture cover{.type = 3, .mimeType = "image/png", .description = "d", .data = "PNG"};
+  WriteSeeds(root, "tag_transfer",
+             {{"library.blocks", blocksOf(FlacBytes({.frames = 10,
+                                                     .comments = LibraryComments(),
+                                                     .pictures = {cover}}))},
+              {"comment_pictures.blocks",
+               blocksOf(FlacBytes({.frames = 10,
+                                   .comments = {{"METADATA_BLOCK_PICTURE", Base64(PictureBody(cover))},
+                                                {"COVERART", Base64("GIF")},
+                                                {"TRACKNUMBER", "abc"},
+                                                {"LYRICS", "la"}}}))}});
+
   WriteSeeds(root, "command_line",
              {{"plain", "korven a.wav"},
               {"target", "korven \"my song.flac\" \"out dir/x.mp3\""},

@@ -19,7 +19,9 @@ class KorvenProcess {
  public:
   // kJob: on a terminal as a shell with job control runs a foreground job: in a process group
   // of its own under a parent of the same session, so that Ctrl+Z really stops it.
-  enum class Mode { kPipes, kTerminal, kJob };
+  // kTerminalIntoPipe: standard input (and error) on a terminal, standard output into a pipe,
+  // as in `korven ... | less`.
+  enum class Mode { kPipes, kTerminal, kJob, kTerminalIntoPipe };
 
   // Starts korven with args in the folder cwd (empty: the test's own folder); program replaces
   // the built korven.

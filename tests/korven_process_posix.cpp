@@ -80,11 +80,24 @@ KorvenProcess::KorvenProcess(const std::vector<std::string>& args, Mode mode,
     ws.ws_row = 50;
     ws.ws_col = 250;
     int master = -1;
+    int output[2] = {-1, -1};
+    if (mode == Mode::kTerminalIntoPipe && pipe(output) != 0) return;
     pid_ = forkpty(&master, nullptr, &tio, &ws);
+    if (pid_ == 0 && mode == Mode::kTerminalIntoPipe) {
+      dup2(output[1], 1);
+      close(output[0]);
+      close(output[1]);
+    }
     if (pid_ == 0 && mode == Mode::kJob) RunAsJob(args, cwd, program);
     if (pid_ == 0) ExecKorven(args, cwd, program);
     in_ = master;
-    out_ = dup(master);
+    if (mode == Mode::kTerminalIntoPipe) {
+      close(output[1]);
+      out_ = output[0];
+      signal(SIGPIPE, SIG_IGN);
+    } else {
+      out_ = dup(master);
+    }
     return;
   }
   int in[2], out[2], err[2];

@@ -38,9 +38,9 @@ std::string FmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bit
   return body;
 }
 
-std::string Extensible(uint16_t validBits, uint16_t subFormat) {
-  // Valid bits, channel mask (front left and right), then the subformat GUID.
-  return Le16(validBits) + Le32(3) + Le16(subFormat) +
+std::string Extensible(uint16_t validBits, uint16_t subFormat, uint32_t channelMask) {
+  // Valid bits, channel mask (3: front left and right), then the subformat GUID.
+  return Le16(validBits) + Le32(channelMask) + Le16(subFormat) +
          std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
 }
 

@@ -26,7 +26,7 @@ std::string FmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bit
                     const std::string& extra = "");
 
 // The 22 extension bytes of an extensible record with the given subformat code.
-std::string Extensible(uint16_t validBits, uint16_t subFormat);
+std::string Extensible(uint16_t validBits, uint16_t subFormat, uint32_t channelMask = 3);
 
 // A canonical file: 16-byte "fmt " chunk, then "data".
 std::string Wav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
