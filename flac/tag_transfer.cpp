@@ -573,7 +573,17 @@ bool AddRawFrames23(CheckedStream& stream, const std::string& frames) {
   if (frames.empty()) return true;
   stream.seek(0, TagLib::IOStream::Beginning);
   const TagLib::ByteVector header = stream.readBlock(10);
-  if (header.size() != 10 || !header.startsWith("ID3") || header[3] != 3) return false;
+  if (!header.startsWith("ID3")) {
+    // TagLib wrote no tag (the frames were all there was): a tag of these frames alone.
+    TagLib::ByteVector tag("ID3\x03\x00\x00", 6);
+    const uint32_t size = static_cast<uint32_t>(frames.size()) + 1024;
+    for (int shift = 21; shift >= 0; shift -= 7) tag.append(static_cast<char>((size >> shift) & 0x7F));
+    tag.append(TagLib::ByteVector(frames.data(), static_cast<unsigned int>(frames.size())));
+    tag.append(TagLib::ByteVector(1024, '\0'));
+    stream.insert(tag, 0, 0);
+    return !stream.failed();
+  }
+  if (header.size() != 10 || header[3] != 3) return false;
   uint32_t size = 0;
   for (int i = 6; i < 10; ++i) size = (size << 7) | (static_cast<uint8_t>(header[i]) & 0x7F);
   // The end of the last frame: the padding begins with a zero byte.
