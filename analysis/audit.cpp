@@ -136,6 +136,14 @@ const char* AuditVerdictName(AuditVerdict verdict) {
 }
 
 void Mp3Audit::add(AuditKind kind, int64_t offset, int64_t stated, int64_t found, bool failed) {
+  const AuditRole role = AuditKindRole(kind);
+  if (failed && (role == AuditRole::kProblem || role == AuditRole::kCheck)) {
+    if (listedProblems_ >= kMaxListedProblems) {
+      ++unlistedProblems;
+      return;
+    }
+    ++listedProblems_;
+  }
   AuditResult result{kind, offset, stated, found, failed, {}};
   result.text = TextOf(result);
   results.push_back(std::move(result));
@@ -232,9 +240,9 @@ std::string CheckRecords(const std::string& pathBytes, const Mp3Audit& audit, ch
     if (!result.failed || AuditKindRole(result.kind) == AuditRole::kNote) continue;
     records += path + ": " + std::to_string(result.offset) + ": " + result.text + end;
   }
-  if (audit.unlistedFrameCrcs > 0) {
-    records += path + ": -: " + std::to_string(audit.unlistedFrameCrcs) +
-               " more frames fail their CRC" + end;
+  if (audit.unlistedProblems > 0) {
+    records += path + ": -: " + std::to_string(audit.unlistedProblems) +
+               " more problems, not listed" + end;
   }
   return records;
 }

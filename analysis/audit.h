@@ -82,8 +82,9 @@ struct FileBlock {
 
 class Mp3Audit {
  public:
-  // Frame-CRC failures listed one by one, at most this many (the rest are counted).
-  static constexpr int32_t kMaxListedFrames = 1000;
+  // Problems listed one by one, at most this many (the rest are counted), so that a crafted
+  // file cannot make the output grow without bound.
+  static constexpr int32_t kMaxListedProblems = 10000;
 
   // Tags larger than this are not read for their frames.
   static constexpr int64_t kMaxTagBytesRead = 16 << 20;
@@ -104,7 +105,7 @@ class Mp3Audit {
   int32_t readResult = 0;  // a FileError code or one of FileWindow's
   int64_t fileSize = 0;
   std::vector<AuditResult> results;  // in the order found; checks that held included
-  int64_t unlistedFrameCrcs = 0;
+  int64_t unlistedProblems = 0;  // problems past kMaxListedProblems
 
   // The layout, for the JSON record and the repair.
   std::vector<FileBlock> leadingTags;   // ID3v2 (and APE) tags before the audio, in order
@@ -163,6 +164,7 @@ class Mp3Audit {
   uint32_t musicCrc_ = 0;
   // The CRC over the frames only, junk between them left out: the music CRC until junk
   // comes (forked then), computed on its own only after it.
+  int64_t listedProblems_ = 0;
   bool framesCrcForked_ = false;
   int64_t acceptedEnd_ = 0;  // where the last frame the walk took ends
   uint32_t framesCrc_ = 0;

@@ -478,14 +478,7 @@ void Mp3Audit::checkFrameCrc(FileWindow& file, const MpegFrameHeader& frame) {
   uint32_t crc = FrameCrc16(0xFFFF, bytes + 2, 2);
   crc = FrameCrc16(crc, bytes + 6, side);
   const uint32_t stored = BigEndian16(bytes + 4);
-  if (crc == stored) return;
-  int64_t listed = 0;
-  for (const AuditResult& result : results) listed += result.kind == AuditKind::kFrameCrc;
-  if (listed >= kMaxListedFrames) {
-    ++unlistedFrameCrcs;
-    return;
-  }
-  add(AuditKind::kFrameCrc, frame.offset, stored, crc);
+  if (crc != stored) add(AuditKind::kFrameCrc, frame.offset, stored, crc);
 }
 
 void Mp3Audit::noteChanges(const MpegFrameHeader& previous, const MpegFrameHeader& frame) {

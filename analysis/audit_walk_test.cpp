@@ -87,4 +87,25 @@ TEST(Mp3Audit, ChecksTheHeadersOfACleanFile) {
             audit_test::ReferenceLameCrc(mp3.substr(frames[1].offset)));
 }
 
+// Past kMaxListedProblems the problems are counted, and --check sums them up in one line.
+TEST(Mp3Audit, ALongListOfProblemsIsCutWithACount) {
+  // MPEG 1 Layer III frames at 128 kbps without audio: 44100 Hz (417 bytes), 48000 Hz (384).
+  const auto frame = [](bool at48) {
+    std::string bytes(at48 ? 384 : 417, '\0');
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFB';
+    bytes[2] = at48 ? '\x94' : '\x90';
+    return bytes;
+  };
+  std::string stream = frame(false) + frame(false) + frame(false);
+  const int64_t changes = Mp3Audit::kMaxListedProblems + 25;
+  for (int64_t i = 0; i < changes; ++i) stream += frame(i % 2 == 0);
+  Mp3Audit audit;
+  ASSERT_TRUE(Audit(audit, stream));
+  EXPECT_EQ(audit.results.size(), static_cast<size_t>(Mp3Audit::kMaxListedProblems));
+  EXPECT_EQ(audit.unlistedProblems, 25);
+  const std::string records = CheckRecords("t.mp3", audit, '\n');
+  EXPECT_EQ(records.substr(records.rfind("t.mp3: ")), "t.mp3: -: 25 more problems, not listed\n");
+}
+
 }  // namespace

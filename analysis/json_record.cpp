@@ -257,7 +257,7 @@ std::string JsonRecord(const std::string& pathBytes, const Mp3Analysis& a, const
   }
   record["checks"] = std::move(checks);
   record["problems"] = std::move(problems);
-  record["problems_not_listed"] = audit.unlistedFrameCrcs;
+  record["problems_not_listed"] = audit.unlistedProblems;
   record["notes"] = std::move(notes);
   // Every text is UTF-8 by now; replacing is the safety net that keeps the output valid.
   return record.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -46,6 +46,10 @@ RepairPlan PlanRepair(const Mp3Audit& audit, FileWindow& file) {
     plan.outcome = RepairPlan::kRefused;
     plan.actions.push_back(r.text);
   }
+  if (audit.unlistedProblems > 0) {
+    plan.outcome = RepairPlan::kRefused;
+    plan.actions.push_back("more problems than are listed");
+  }
   if (plan.outcome == RepairPlan::kRefused || audit.frames.empty()) {
     plan.outcome = RepairPlan::kRefused;
     return plan;
