@@ -12,10 +12,13 @@ String TargetFolderOf(const String& target) {
   String folder = target;
   MakeAbsolute(folder, CurrentFolder());
   const char16_t separator = SeparatorOf(kNativePathStyle);
-  if (!folder.EndsWithW(&separator, 1) && !FolderExists(folder)) return String();
+  // On Windows a final "/" marks a folder as "\\" does.
+  const char16_t other = kNativePathStyle == PathStyle::kWindows ? u'/' : separator;
+  if (!folder.EndsWithW(&separator, 1) && !folder.EndsWithW(&other, 1) && !FolderExists(folder))
+    return String();
   NormalizeDots(folder);
   // One final separator goes, unless it is the root.
-  if (folder.CountW() > 1) folder.RemoveLastCharW(separator);
+  if (folder.CountW() > 1 && !folder.RemoveLastCharW(separator)) folder.RemoveLastCharW(other);
   return folder;
 }
 

@@ -84,14 +84,17 @@ while read -r source switches; do
   rm -f "$work/identity/linux.mp3" "$work/identity/windows.mp3"
 done <"$root/tests/engine_identity_cases.txt"
 
-# Windows paths as users write them: a target with "/" between its names, and the answer to
-# the question from a Unix pipe (which Wine cannot peek into) read as it comes.
+# Windows paths as users write them: a target with "/" between its names, a folder target
+# ending with "/", and the answer to the question from a Unix pipe (which Wine cannot peek
+# into) read as it comes.
 mkdir -p "$work/paths/sub"
 cp "$root/samples/sample.wav" "$work/paths"
 (cd "$work/paths" && "$wine" "$windows/korven.exe" /nologo sample.wav sub/o.mp3 &&
+  "$wine" "$windows/korven.exe" /nologo sample.wav new/ &&
   echo y | "$wine" "$windows/korven.exe" /nologo "sample.wav;missing.wav") \
   >"$work/paths.log" 2>&1 || true
 [ "$(ls -A "$work/paths/sub")" = o.mp3 ] || fail "the target sub/o.mp3 was not written alone"
+[ -s "$work/paths/new/sample.mp3" ] || fail "the folder target new/ did not receive sample.mp3"
 [ -s "$work/paths/sample.mp3" ] || fail "y from a pipe did not answer the question with yes"
 
 # Ctrl+C in a terminal reaches the console's control handler: the conversion stops cleanly
