@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the optimised release build and
-# in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and the tests of the work done on
-# several threads (the parallel batch, the engine under it, /update's checks) under
+# in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and again under
 # ThreadSanitizer, where the korven they run reports a race by its exit code; then tests the
 # layering check, runs the Slurm array script on a one-node cluster and checks the Kubernetes
 # manifest, and last builds the Debian package without the tests and checks it, its staged
@@ -61,10 +60,10 @@ done
 echo "== tsan build"
 scripts/build.sh tsan korven_tests
 echo "== tsan tests"
+# Every test, so that none that starts worker threads (in the test or in the korven it runs)
+# is left out.
 TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
-  run_shards build/tsan/bin/korven_tests --gtest_brief=1 \
-  --gtest_filter='RunOrdered.*:ParallelBatch.*:EncoderLibrary.SideBySide*:EngineEntryPoints.*:KorvenAnalyze.*:LibraryTest.Parallel*:LibraryTest.Update*:SyncTest.*:LibraryFiles.Summary*' ||
-  status=1
+  run_shards build/tsan/bin/korven_tests --gtest_brief=1 || status=1
 echo "== cluster"
 # A one-node Slurm cluster runs the array script over a small library; the Indexed Job
 # manifest is checked by parsing it.

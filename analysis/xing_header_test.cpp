@@ -178,10 +178,10 @@ TEST(XingHeader, QualityLinesInUnsigned32BitArithmetic) {
     SCOPED_TRACE(c.name);
     std::string bytes = c.mp3;
     bytes[36 + 119] = static_cast<char>(c.quality);
+    // The lines run together, wherever the report puts them.
     const std::vector<std::string> lines = XingAndLameLines(bytes);
-    ASSERT_GE(lines.size(), 5 + c.lines.size());
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 4 + c.lines.size()),
-              c.lines);
+    EXPECT_NE(std::search(lines.begin(), lines.end(), c.lines.begin(), c.lines.end()), lines.end())
+        << testing::PrintToString(lines);
   }
 }
 

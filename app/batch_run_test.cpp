@@ -66,7 +66,8 @@ TEST(ConsoleProgress, PrintsTruncatedPercentOnlyWhenDue) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "33%\r66%\r100%\r");
 }
 
-// The size text and rate the closing line shows, computed here the slow way.
+// The closing size line of an MP3 written from a source of wavSize bytes: the size through the
+// product's formatter (checked on its own in core/size_text_test.cpp), the rate worked out here.
 std::string SizeLine(double wavSize, const std::string& mp3) {
   double mp3Size = static_cast<double>(fs::file_size(mp3));
   return "MP3 size: " + SizeText(mp3Size) + "   Compression rate: " + RateText(wavSize, mp3Size) +

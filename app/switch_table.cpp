@@ -253,12 +253,24 @@ const char* ValueMark(Kind kind) {
 }  // namespace
 
 void ApplySwitch(String& text, CommandOptions& options) {
-  for (const SwitchRow& row : kSwitchTable) {
-    if (!MatchSwitch(row, text)) continue;
-    row.apply(options, ReadSwitchValue(row, text));
-    return;
-  }
-  InvalidSwitch(text);
+  const int32_t matched = MatchingSwitchRow(text);
+  if (matched < 0) InvalidSwitch(text);
+  const SwitchRow& row = kSwitchTable[matched];
+  row.apply(options, ReadSwitchValue(row, text));
+}
+
+int32_t MatchingSwitchRow(String& text) {
+  for (int32_t row = 0; row < kSwitchTableRows; ++row)
+    if (MatchSwitch(kSwitchTable[row], text)) return row;
+  return -1;
+}
+
+int32_t SwitchRowCount() {
+  return kSwitchTableRows;
+}
+
+const char16_t* SwitchRowName(int32_t row) {
+  return kSwitchTable[row].name;
 }
 
 String UsageText() {

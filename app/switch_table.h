@@ -39,5 +39,12 @@ struct CommandOptions {
 // in order. A malformed /range or /strict value and an unknown switch end the process.
 void ApplySwitch(String& switchText, CommandOptions& options);
 
+// The row of the switch table that ApplySwitch takes for a switch text: the first that matches
+// it, whose name a prefix match then removes from the text; -1 when none does.
+int32_t MatchingSwitchRow(String& switchText);
+// The table's rows and their names, in matching order.
+int32_t SwitchRowCount();
+const char16_t* SwitchRowName(int32_t row);
+
 // The usage text: the synopsis and the switch lines come from the table, listed by name.
 String UsageText();

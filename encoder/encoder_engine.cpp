@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "core/fatal.h"
 #include "core/progress_sink.h"
@@ -94,8 +95,8 @@ EncoderEngine::~EncoderEngine() {
 }
 
 const char* EncoderEngine::ErrorName(int32_t code) {
-  constexpr int32_t kCount = sizeof(kErrorNames) / sizeof(kErrorNames[0]);
-  return code >= 0 && code < kCount ? kErrorNames[code] : "Unknown";
+  static_assert(std::size(kErrorNames) == EncodeError::kCount, "one name for each code");
+  return code >= 0 && code < EncodeError::kCount ? kErrorNames[code] : "Unknown";
 }
 
 void EncoderEngine::Unload() {

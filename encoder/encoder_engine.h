@@ -35,6 +35,7 @@ struct EncodeError {
     kOutOfMemory = 11,
     kReadSource = 12,
     kUnsupportedFormat = 13,
+    kCount,  // the number of codes, each with its name
   };
 };
 

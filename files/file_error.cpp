@@ -1,5 +1,7 @@
 #include "files/file_error.h"
 
+#include <iterator>
+
 #include "platform/system_error.h"
 
 namespace {
@@ -30,7 +32,7 @@ constexpr const char* kMessages[] = {
     "Erasure verification failed.",
 };
 
-constexpr int32_t kMessageCount = sizeof(kMessages) / sizeof(kMessages[0]);
+static_assert(std::size(kMessages) == FileError::kCount, "one message for each code");
 
 // The one error number with a text of its own.
 constexpr int32_t kIncorrectPassword = 86;
@@ -38,7 +40,7 @@ constexpr int32_t kIncorrectPassword = 86;
 }  // namespace
 
 const char* FileError::Message(int32_t code) {
-  if (code < 0 || code >= kMessageCount) code = kUnknown;
+  if (code < 0 || code >= kCount) code = kUnknown;
   return kMessages[code];
 }
 

@@ -30,6 +30,7 @@ struct FileError {
     kNotReady = 20,
     kNoDrive = 21,
     kEraseVerifyFailed = 22,
+    kCount,  // the number of codes, each with its message
   };
 
   // The message of a code; codes outside the table give the message of kUnknown.
