@@ -24,9 +24,9 @@ bool ReadToEnd(platform::FileHandle file, std::string& bytes) {
   }
 }
 
-// The full path of a list entry: taken from base when relative, without "." components and
-// with ".." resolved. Blanks are part of the name.
-String ResolveEntry(const String& entry, const String& base) {
+}  // namespace
+
+String ResolveListEntry(const String& entry, const String& base) {
   String joined = IsAbsolutePath(entry) ? entry : JoinPathW(base, entry);
   std::u16string text(joined.TextW(), joined.CountW());
   const char16_t sep = SeparatorOf(kNativePathStyle);
@@ -39,8 +39,6 @@ String ResolveEntry(const String& entry, const String& base) {
   NormalizeDots(path);
   return path;
 }
-
-}  // namespace
 
 bool ReadListBytes(const String& path, std::string& bytes) {
   bytes.clear();
@@ -89,7 +87,7 @@ void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceSh
     start = end + 1;
     ++entry;
     if (length == 0) continue;
-    String path = ResolveEntry(PathFromUtf8(text, static_cast<int32_t>(length)), baseFolder);
+    String path = ResolveListEntry(PathFromUtf8(text, static_cast<int32_t>(length)), baseFolder);
     // The hidden files that runs write beside their MP3s are no one's sources (a list made by
     // find while another run works may name them).
     if (!InShare(path, baseFolder, share) || IsPartialOutputName(NameOf(path))) continue;

@@ -29,6 +29,10 @@ String RelativeSourcePath(const String& source, const String& folder);
 // Whether source, found from folder, belongs to share (always when share.shares is 0 or 1).
 bool InShare(const String& source, const String& folder, SourceShare share);
 
+// The full path of a list entry: taken from base when relative, without "." components and
+// with ".." resolved. Blanks are part of the name.
+String ResolveListEntry(const String& entry, const String& base);
+
 // Fills files from a list: paths separated by NUL bytes when the list holds one, otherwise one
 // per line (LF or CR LF); empty entries are passed over. Names are UTF-8, and bytes that are not
 // keep their value (as in folder listings). A relative path is taken from baseFolder. Only the

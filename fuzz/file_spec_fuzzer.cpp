@@ -1,16 +1,13 @@
-// The file-specification expander (see parser_inputs.h), against a small tree made once in a
-// temporary folder in memory (tmpfs when /dev/shm is there: its folders list faster than a
-// disk's), which becomes the current folder, and removed at exit. Give the fuzzer absolute
-// paths for its corpus and findings.
+// The file-specification expander (see parser_inputs.h), against a small tree (spec_tree.h),
+// which becomes the current folder. Give the fuzzer absolute paths for its corpus and findings.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
-#include "fuzz/parser_inputs.h"
+#include "fuzz/spec_tree.h"
 
 namespace {
 
@@ -19,14 +16,8 @@ std::string tree;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char name[] = "/dev/shm/korven-spec-fuzz-XXXXXX";
-  char fallback[] = "/tmp/korven-spec-fuzz-XXXXXX";
-  const char* made = mkdtemp(name);
-  if (!made) made = mkdtemp(fallback);
-  if (!made) abort();
-  tree = made;
-  std::atexit([] { std::filesystem::remove_all(tree); });
-  if (!parser_inputs::MakeSpecTree(tree) || chdir(tree.c_str()) != 0) abort();
+  tree = parser_inputs::MakeTemporarySpecTree();
+  if (chdir(tree.c_str()) != 0) abort();
   return 0;
 }
 

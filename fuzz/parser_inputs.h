@@ -8,17 +8,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
+#include "app/folder_target.h"
 #include "app/program_main.h"
 #include "core/progress_sink.h"
 #include "encoder/encoder_engine.h"
 #include "encoder/wave_source.h"
+#include "files/file_ops.h"
 #include "files/file_spec.h"
 #include "files/memory_stream.h"
+#include "files/path.h"
 #include "files/path_text.h"
+#include "files/source_list.h"
 #include "flac/flac_to_wav.h"
 
 namespace parser_inputs {
@@ -167,6 +173,100 @@ inline bool FileSpecHolds(const std::string& tree, const uint8_t* data, size_t s
       return false;
   }
   return true;
+}
+
+// The source-list reader: the first byte chooses the number of shares (0 to 4), the rest is a
+// list, read from the tree (the spec tree) as its base folder. False when a file is taken
+// twice, is missing, or falls outside its share; when the runs of the shares do not take
+// exactly the files of the whole list between them; or when the same entries written with
+// CR LF instead of LF, or with NUL bytes instead of line ends, give other files.
+inline bool SourceListHolds(const std::string& tree, const uint8_t* data, size_t size) {
+  if (size == 0 || size > 4096) return true;
+  const int32_t shares = data[0] % 5;
+  const std::string list(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const String base = PathFromUtf8(tree.c_str());
+  auto read = [&](const std::string& bytes, SourceShare share, String& problems) {
+    FileNameList files;
+    ReadSourceList(bytes, base, share, files, problems);
+    std::vector<std::u16string> paths;
+    for (int32_t i = 0; i < files.count; ++i)
+      paths.emplace_back(files.GetAt(i).TextW(), files.GetAt(i).CountW());
+    return paths;
+  };
+  String problems;
+  const std::vector<std::u16string> all = read(list, SourceShare(), problems);
+  std::vector<std::u16string> sorted = all;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+  for (const std::u16string& path : all)
+    if (!FileExistsW(String(path.c_str()))) return false;
+  if (shares >= 2) {
+    std::vector<std::u16string> joined;
+    for (int32_t k = 0; k < shares; ++k) {
+      String unused;
+      for (const std::u16string& path : read(list, SourceShare{k, shares}, unused)) {
+        if (!InShare(String(path.c_str()), base, SourceShare{k, shares})) return false;
+        joined.push_back(path);
+      }
+    }
+    std::sort(joined.begin(), joined.end());
+    if (joined != sorted) return false;
+  }
+  if (list.find('\0') != std::string::npos) return true;
+  // The same entries with other separators: each line ended with CR LF (the reader takes one
+  // CR off a line, so a line that ends with CR already keeps its form), and the entries, each
+  // line without that CR, each ended by a NUL byte.
+  std::string crlf, nul;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const bool lineEnd = list[i] == '\n';
+    const bool endsWithCr = i > 0 && list[i - 1] == '\r';
+    if (lineEnd && !endsWithCr) crlf += '\r';
+    crlf += list[i];
+    if (lineEnd && endsWithCr) nul.pop_back();
+    nul += lineEnd ? '\0' : list[i];
+  }
+  // The last entry ends the same way, with a NUL that makes it a NUL list (an empty entry is
+  // passed over).
+  if (!list.empty() && list.back() != '\n') {
+    if (nul.back() == '\r') nul.pop_back();
+    nul += '\0';
+  }
+  String crlfProblems, nulProblems;
+  if (read(crlf, SourceShare(), crlfProblems) != all || !crlfProblems.Equals(problems))
+    return false;
+  return read(nul, SourceShare(), nulProblems) == all;
+}
+
+// The folder-target mapping: the bytes up to the first NUL (or all of them) are a list entry,
+// the rest the folder the run lists from, both taken as /list takes them (a relative folder
+// from the root); the MP3 of the source in the folder target /fuzz-target/lib must lie inside
+// that folder, below it. False when it does not. A path without a name (the root) is no
+// source.
+inline bool FolderTargetHolds(const uint8_t* data, size_t size) {
+  if (size > 4096) return true;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const size_t nul = bytes.find('\0');
+  const std::string entry = bytes.substr(0, nul);
+  const std::string folderText = nul == std::string::npos ? std::string() : bytes.substr(nul + 1);
+  // No name of the file system holds a NUL.
+  if (folderText.find('\0') != std::string::npos) return true;
+  const String root(u"/");
+  const String folder =
+      ResolveListEntry(PathFromUtf8(folderText.data(), static_cast<int32_t>(folderText.size())),
+                       root);
+  const String source =
+      ResolveListEntry(PathFromUtf8(entry.data(), static_cast<int32_t>(entry.size())), folder);
+  const String target = TargetFolderOf(String(u"/fuzz-target/lib/"));
+  if (!target.Equals(String(u"/fuzz-target/lib"))) return false;
+  // Only a path with a name can be a source (the list reader passes over empty entries).
+  if (NameOf(source).IsEmpty()) return true;
+  String mp3 = MirroredTargetPath(source, folder, target);
+  const String prefix(u"/fuzz-target/lib/");
+  if (!mp3.StartsWithW(prefix.TextW(), prefix.CountW())) return false;
+  // Nothing below the prefix leads out of it again.
+  String normal = mp3;
+  NormalizeDots(normal);
+  return normal.StartsWithW(prefix.TextW(), prefix.CountW()) && normal.CountW() > prefix.CountW();
 }
 
 }  // namespace parser_inputs

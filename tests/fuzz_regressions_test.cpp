@@ -76,6 +76,14 @@ TEST(FuzzRegressions, ParserInputsAreHandledCleanly) {
          return fs::create_directory(tree) && parser_inputs::MakeSpecTree(tree) &&
                 chdir(tree.c_str()) == 0 && parser_inputs::FileSpecHolds(tree, data, size);
        }},
+      {"source_list",
+       [&](const uint8_t* data, size_t size) {
+         const std::string tree = folder + "/list-tree";
+         fs::remove_all(tree);
+         return fs::create_directory(tree) && parser_inputs::MakeSpecTree(tree) &&
+                parser_inputs::SourceListHolds(tree, data, size);
+       }},
+      {"folder_target", parser_inputs::FolderTargetHolds},
   };
   for (const auto& [target, check] : targets) {
     const fs::path dir = fs::path(KORVEN_SOURCE_DIR) / "tests/fuzz_regressions" / target;

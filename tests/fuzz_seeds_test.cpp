@@ -1,5 +1,5 @@
 // Seed corpora of the fuzz targets (MP3 analysis, WAV reader, FLAC conversion, command line,
-// file specification): small valid inputs that take each fuzzer past the magic numbers and
+// file specification, source list, folder-target mapping): small valid inputs that take each fuzzer past the magic numbers and
 // into the deeper paths at once. Written only when fuzz/run.sh asks for them.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Seeds = std::vector<std::pair<std::string, std::string>>;  // name, bytes
+
+// A text with the NUL bytes it holds.
+template <size_t N>
+std::string WithNul(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
 
 void WriteSeeds(const fs::path& root, const char* target, const Seeds& seeds) {
   const fs::path dir = root / target;
@@ -88,6 +94,21 @@ TEST(FuzzSeeds, WritesTheParserCorpora) {
               {"quoted", "\"Other Folder/g h.wav\";a.wav;a.wav"},
               {"lines", "a.wav\r\nsub/*\r\nx.wav/i.wav /s\r\n"},
               {"missing", "nothing.wav;no*.flac;sub/"}});
+
+  // The first byte is the number of shares (modulo 5), the rest a list over the same tree.
+  WriteSeeds(root, "source_list",
+             {{"lines", WithNul("\0") + "a.wav\nsub/e.wav\nmissing.wav\na.wav\n"},
+              {"crlf_shares", "\3a.wav\r\nB.WAV\r\n\r\nc.flac\r\nsub/deeper/f.Flac"},
+              {"nul_shares", WithNul("\4a.wav\0./sub/../B.WAV\0Other Folder/g h.wav\0")},
+              {"odd_bytes", "\2caf\xE9.wav\n/absolute/none.wav\nx.wav/i.wav\n"}});
+
+  // A list entry, then after a NUL the folder the run lists from.
+  WriteSeeds(root, "folder_target",
+             {{"below", WithNul("Artist/Album/01 Song.flac\0/music")},
+              {"absolute_elsewhere", WithNul("/other/place/a.wav\0/music")},
+              {"dots", WithNul("../../etc/./x.wav\0/music/lib/..")},
+              {"root", WithNul("a.wav\0/")},
+              {"no_folder", "just a name.wav"}});
 }
 
 TEST(FuzzSeeds, WritesTheAnalysisCorpus) {
