@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# install-deps.sh [windows|bench]: installs the Debian packages the build (with the tools that
-# build LAME from its source package), the tests, the package, the fuzz build and the
-# benchmarks need, when missing; with "windows" also those of the Windows build (the MinGW-w64
-# cross compiler, the tools that fetch and build the source packages of its libraries, and Wine
-# to run it); with "bench" also ffmpeg, which only the encoding benchmarks run.
+# install-deps.sh [run|windows|bench]: installs the Debian packages that are missing. With "run"
+# only what building and running the programs needs (run.sh: the build, with the tools that
+# build LAME from its source package, and the development packages of the runtime libraries);
+# otherwise also what the tests, the package, the fuzz build and the benchmarks need; with
+# "windows" also what the Windows build needs (the MinGW-w64 cross compiler, the tools that
+# fetch and build the source packages of its libraries, and Wine to run it); with "bench" also
+# ffmpeg, which only the encoding benchmarks run.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config ccache                   # the build
           dpkg-dev make xz-utils                                        # LAME from its source package
           libmp3lame-dev libflac-dev libflac++-dev libtag1-dev          # the runtime libraries
-          nlohmann-json3-dev                                            # korven-analyze --json
-          googletest libgtest-dev libgmock-dev libmpg123-dev flac       # the tests
-          python3-mutagen                                               # tags as taggers read them
-          slurmctld slurmd slurm-client munge python3-yaml              # the cluster tests
-          dpkg-dev groff-base                                           # the package and the manual
-          clang libclang-rt-dev                                         # the fuzz build
-          lame mpg123 mp3val python3 time)                              # benchmarks and samples
+          nlohmann-json3-dev)                                           # korven-analyze --json
+if [ "${1:-}" != run ]; then
+  packages+=(googletest libgtest-dev libgmock-dev libmpg123-dev flac    # the tests
+             python3-mutagen                                            # tags as taggers read them
+             slurmctld slurmd slurm-client munge python3-yaml           # the cluster tests
+             groff-base                                                 # the manual
+             clang libclang-rt-dev                                      # the fuzz build
+             lame mpg123 mp3val python3 time)                           # benchmarks and samples
+fi
 if [ "${1:-}" = bench ]; then
   packages+=(ffmpeg)                                                    # the benchmarks' other encoder
 fi
