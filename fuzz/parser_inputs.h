@@ -199,7 +199,7 @@ inline bool SourceListHolds(const std::string& tree, const uint8_t* data, size_t
   std::sort(sorted.begin(), sorted.end());
   if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
   for (const std::u16string& path : all)
-    if (!FileExistsW(String(path.c_str()))) return false;
+    if (!FileExistsW(String(path.c_str())) && !FolderExists(String(path.c_str()))) return false;
   if (shares >= 2) {
     std::vector<std::u16string> joined;
     for (int32_t k = 0; k < shares; ++k) {
