@@ -27,13 +27,19 @@ bool SetDefaultAction(int signal) {
 }
 
 void OnStopSignal(int signal) {
+  // The interrupted code may be about to read errno, which the calls below may change.
+  const int savedErrno = errno;
   // A closed output fails every later write as well, so it never counts as a second request.
-  if (RequestFirstStop() || signal == SIGPIPE) return;
+  if (RequestFirstStop() || signal == SIGPIPE) {
+    errno = savedErrno;
+    return;
+  }
   // A second signal: the program did not stop in time, so end it the signal's way, leaving
   // no partial output behind. The signal is blocked in its handler and arrives on return.
   RemovePartialOutputFilesAtEnd();
   RestoreConsoleMode();
   if (!SetDefaultAction(signal) || raise(signal) != 0) _exit(128 + signal);
+  errno = savedErrno;
 }
 
 // Ctrl+Z: the terminal gets its own mode back, the process stops the default way, and when it
