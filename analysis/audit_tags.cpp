@@ -206,4 +206,3 @@ bool Mp3Audit::classifyWithoutFrames(FileWindow& file) {
   }
   return true;
 }
-
