@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "app/console_writers.h"
+#include "app/switch_table.h"
 #include "core/fatal.h"
+#include "files/file_ops.h"
 #include "files/path.h"
 #include "files/path_text.h"
 #include "platform/process_arguments.h"
@@ -92,6 +94,11 @@ bool IsSwitch(String& token) {
     for (int32_t i = 1; i < token.CountW(); ++i) {
       if (token.CharAtW(i) == u'/') return false;
     }
+    // So is an existing file or folder such as /srv that is not a switch's name exactly
+    // (/sr followed by a value).
+    if (token.CountW() > 1 && FileExistsW(token) &&
+        !IsSwitchName(token.SubstringW(1, token.CountW() - 1)))
+      return false;
   }
   // A lone "-" names standard input (the list of /list), as Linux tools take it.
   if (first == u'-' && token.CountW() == 1) return false;

@@ -109,7 +109,7 @@ int ProgramMain() {
   // The Linux conventions, only as the one and only argument, so that no other command line
   // changes meaning; the Windows build has none.
   constexpr bool kLinuxConventions = kNativePathStyle == PathStyle::kLinux;
-  if (kLinuxConventions && rest.EqualsW(u"--help")) {
+  if (kLinuxConventions && (rest.EqualsW(u"--help") || rest.EqualsW(u"-h"))) {
     PrintUsage();
     return 0;
   }

@@ -160,14 +160,30 @@ TEST(ProgramMain, UsageWithAndWithoutBanner) {
 
 TEST(ProgramMain, HelpAndVersionAloneAnswerWithExitCodeZero) {
   SKIP_ON_WINDOWS(kLinuxAdaptations);
-  KorvenResult help = RunKorven({"--help"});
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out, kUsage);
+  for (const char* option : {"--help", "-h"}) {
+    KorvenResult help = RunKorven({option});
+    EXPECT_EQ(help.exitCode, 0) << option;
+    EXPECT_EQ(help.out, kUsage) << option;
+  }
 
   KorvenResult version = RunKorven({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_TRUE(std::regex_match(version.out, std::regex(R"(korven 2\.1 \(LAME \d+\.\d{2,}\)\n)")))
       << version.out;
+}
+
+// A token that names an existing file or folder at the top of the tree is a file argument
+// unless it is a switch's name exactly: /usr is the folder, not /u followed by "sr".
+TEST(ProgramMain, ExistingTopLevelPathIsAFileArgument) {
+  SKIP_ON_WINDOWS(kLinuxAdaptations);
+  KorvenResult folder = RunKorven({"/nologo", "/usr"});
+  EXPECT_EQ(folder.exitCode, 255);
+  EXPECT_EQ(folder.out, "The file \"/usr\" does not exist.\r\n");
+  // Without such a path the token stays a switch.
+  ASSERT_FALSE(std::filesystem::exists("/usrx"));
+  KorvenResult other = RunKorven({"/nologo", "/usrx"});
+  EXPECT_EQ(other.exitCode, 1);
+  EXPECT_EQ(other.out, "\r\nInvalid command line switch:\r\nusrx\r\n");
 }
 
 TEST(ProgramMain, UsageRequestWinsOverAValidSource) {
@@ -203,6 +219,9 @@ TEST(ProgramMain, SwitchErrorsEndBeforeTheBanner) {
       {{"/range", "128,320"}, range},
       {{"/range128;320"}, range},
       {{"/range128,"}, range},
+      {{"/shard0,4294967300"},
+       "The /shard switch must be followed by the share of this run, a comma, and the number of "
+       "shares, the share from 0 to one less than the number.  Spaces are not allowed."},
       // --help and --version are themselves only as the one argument.
       {{"a.wav", "--help"}, "Invalid command line switch:\r\n-help"},
       {{"--version", "/nologo"}, "Invalid command line switch:\r\n-version"},
@@ -233,6 +252,14 @@ TEST(ProgramMain, RejectedSettingsEndAfterTheBanner) {
       {"/j0", "The number of files to encode at once 0 is not valid.  Must be between 1 and 64."},
       {"/j65", "The number of files to encode at once 65 is not valid.  Must be between 1 and 64."},
       {"/jx", "The number of files to encode at once 0 is not valid.  Must be between 1 and 64."},
+      // Numbers that do not fit 32 bits are refused, not wrapped around into accepted ones.
+      {"/cbr4294967616", "The CBR bit rate 2147483647 is not valid."},
+      {"/sr4295011396", "The sample rate 2147483647 is not valid."},
+      {"/q4294967296", "The quality level must be between 0 and 9."},
+      {"/range128,4294967616", "The /range maximum bit rate 2147483647 is not valid."},
+      {"/j4294967298",
+       "The number of files to encode at once 2147483647 is not valid.  Must be between 1 and "
+       "64."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value);

@@ -191,26 +191,55 @@ bool MatchSwitch(const SwitchRow& row, String& text) {
   return false;
 }
 
+// Whether every number in value fits 32 bits; a longer one would wrap around into another.
+bool NumbersFit(const String& value) {
+  uint64_t number = 0;
+  bool digits = false;
+  for (int32_t i = 0; i <= value.CountW(); ++i) {
+    const char16_t ch = i < value.CountW() ? value.CharAtW(i) : u'\0';
+    if (ch >= u'0' && ch <= u'9') {
+      number = std::min<uint64_t>(number * 10 + static_cast<uint64_t>(ch - u'0'), 1ull << 40);
+      digits = true;
+      continue;
+    }
+    if (digits && number > static_cast<uint64_t>(INT32_MAX)) return false;
+    number = 0;
+    digits = false;
+  }
+  return true;
+}
+
+// A number that does not fit stands as the largest one, which no setting takes: the switch's
+// own check then refuses it with its message.
+constexpr int32_t kNumberTooLarge = INT32_MAX;
+
 // Reads the value that follows a matched name; a malformed /range or /strict value ends the
 // process with its message.
 SwitchValue ReadSwitchValue(const SwitchRow& row, const String& value) {
   SwitchValue result;
+  const bool fits = NumbersFit(value);
   switch (row.value) {
     case Kind::kNone:
     case Kind::kIgnored:
       break;
     case Kind::kInteger:
-      result.first = value.ToIntW();
+      result.first = fits ? value.ToIntW() : kNumberTooLarge;
       break;
     case Kind::kCount:
       result.present = !value.IsEmpty();
-      result.first = value.ToIntW();
+      result.first = fits ? value.ToIntW() : kNumberTooLarge;
       break;
     case Kind::kRange:
       if (!ParseRange(value, result.first, result.second)) {
         FatalExitA(
             "The /range switch must be followed by the minimum bit rate, a comma, and the "
             "maximum bit rate.  Spaces are not allowed.");
+      }
+      if (!fits) {
+        const int32_t comma = value.FindCharW(u',');
+        if (!NumbersFit(value.SubstringW(0, comma))) result.first = kNumberTooLarge;
+        if (!NumbersFit(value.SubstringW(comma + 1, value.CountW() - comma - 1)))
+          result.second = kNumberTooLarge;
       }
       break;
     case Kind::kZeroOrOne:
@@ -223,7 +252,7 @@ SwitchValue ReadSwitchValue(const SwitchRow& row, const String& value) {
       }
       break;
     case Kind::kShare:
-      if (!ParseRange(value, result.first, result.second) || result.first < 0 ||
+      if (!fits || !ParseRange(value, result.first, result.second) || result.first < 0 ||
           result.second < 1 || result.first >= result.second) {
         FatalExitA(
             "The /shard switch must be followed by the share of this run, a comma, and the "
@@ -251,6 +280,13 @@ const char* ValueMark(Kind kind) {
 }
 
 }  // namespace
+
+bool IsSwitchName(const String& text) {
+  for (const SwitchRow& row : kSwitchTable) {
+    if (text.EqualsNoCaseW(row.name)) return true;
+  }
+  return false;
+}
 
 void ApplySwitch(String& text, CommandOptions& options) {
   const int32_t matched = MatchingSwitchRow(text);

@@ -38,6 +38,9 @@ struct CommandOptions {
 // Applies one switch (its text after the "/" or "-") to options, trying the switch table's rows
 // in order. A malformed /range or /strict value and an unknown switch end the process.
 void ApplySwitch(String& switchText, CommandOptions& options);
+// Whether switchText (without its "/" or "-") is a switch name of the table exactly, in any
+// letter case, without a value.
+bool IsSwitchName(const String& switchText);
 
 // The row of the switch table that ApplySwitch takes for a switch text: the first that matches
 // it, whose name a prefix match then removes from the text; -1 when none does.
