@@ -152,3 +152,49 @@ TEST(NotARegularFile, FailsAtOnceWithTheFormatLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// WAV sources without the audio they state: runs that count their files (a folder target,
+// /summary) fail them with a line saying what was missing; other runs convert them as ever.
+TEST(DamagedWav, LibraryRunsFailSourcesWithoutTheirAudio) {
+  ScopedTempDir dir;
+  using riff_test::Chunk;
+  const std::string fmt = Chunk("fmt ", riff_test::FmtBody(1, 2, 44100, 16));
+  const std::string samples(40000, '\x01');
+  fs::create_directory(dir.File("in"));
+  // The data chunk states 100,000 bytes but the file ends after 40,000.
+  dir.Write("in/cut.wav", riff_test::Riff(fmt + "data" + Le32(100000) + samples));
+  dir.Write("in/empty.wav", riff_test::Riff(fmt + Chunk("data", "")));
+  dir.Write("in/good.wav", riff_test::Riff(fmt + Chunk("data", samples)));
+  const std::string cutLine =
+      "The source's audio ends 60,000 bytes (0.3 seconds) before its stated size.\r\n";
+  const std::string emptyLine = "The source holds no audio: the MP3 has no audio frame.\r\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/nologo", "/summary", "in/*.wav"},
+        std::vector<std::string>{"/nologo", "in/*.wav", "out/"}}) {
+    SCOPED_TRACE(args[1]);
+    fs::remove_all(dir.File("out"));
+    for (const char* name : {"in/cut.mp3", "in/empty.mp3", "in/good.mp3"}) fs::remove(dir.File(name));
+    KorvenResult result = RunKorven(args, "", dir.path());
+    EXPECT_NE(result.out.find(cutLine), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(emptyLine), std::string::npos) << result.out;
+    const std::string folder = args[1] == "/summary" ? "in/" : "out/";
+    EXPECT_FALSE(fs::exists(dir.File(folder + "cut.mp3")));
+    EXPECT_FALSE(fs::exists(dir.File(folder + "empty.mp3")));
+    EXPECT_TRUE(fs::exists(dir.File(folder + "good.mp3")));
+    if (args[1] == "/summary") {
+      EXPECT_EQ(result.exitCode, 3);
+      EXPECT_NE(result.out.find("Summary: 1 converted, 0 passed over, 2 failed\r\n"),
+                std::string::npos);
+    }
+  }
+  // Without those switches such files convert as they always did.
+  KorvenResult plain = RunKorven({"/nologo", "in/*.wav"}, "", dir.path());
+  EXPECT_EQ(plain.exitCode, 0);
+  EXPECT_EQ(plain.out.find(cutLine), std::string::npos);
+  for (const char* name : {"in/cut.mp3", "in/empty.mp3", "in/good.mp3"})
+    EXPECT_TRUE(fs::exists(dir.File(name))) << name;
+}
+
+}  // namespace

@@ -39,6 +39,25 @@ void ReportTarget(const String& targetPath) {
   WriteCountW(report.buffer().TextW(), report.buffer().CountW());
 }
 
+// A data chunk's size that a writer which could not seek back leaves: no size at all.
+constexpr int64_t kUnknownDataSize = 0xFFFFFFFF;
+
+// Whether the encode had the audio its source states; otherwise a line says what was missing.
+bool HoldsItsAudio(const EncodeCounts& counts, const WaveFormat& format) {
+  if (counts.readBytes == 0) {
+    WriteA("The source holds no audio: the MP3 has no audio frame.\r\n");
+    return false;
+  }
+  if (counts.readBytes >= counts.statedBytes || counts.statedBytes == kUnknownDataSize) return true;
+  const int64_t missing = counts.statedBytes - counts.readBytes;
+  const double seconds =
+      format.avgBytesPerSec != 0 ? static_cast<double>(missing) / format.avgBytesPerSec : 0;
+  String bytes = String::FormatIntW(missing);
+  PrintW(u"The source's audio ends %s bytes (%.1f seconds) before its stated size.\r\n",
+         bytes.TextW(), seconds);
+  return false;
+}
+
 FileResult Ended(FileEnd end) {
   FileResult result;
   result.end = end;
@@ -133,7 +152,8 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
   // finished and tagged; on every other way out it is removed and an existing target stays.
   TemporaryTarget output;
   progress.BeginPass(decoded, format.blockAlign, 1);
-  int32_t result = engine_.EncodeFile(wavPath_.TextW(), targetPath_, output, &progress);
+  EncodeCounts counts;
+  int32_t result = engine_.EncodeFile(wavPath_.TextW(), targetPath_, output, &progress, &counts);
   progress.EndPass();
   // A stop request that cut the encode's chunk search short stops it as one during the
   // encode does, though no target was created yet.
@@ -142,6 +162,14 @@ FileResult FileConversion::Run(ConversionProgress& progress) {
   // The leading CR, spaces and CR wipe the last percentage from the line.
   String duration = DurationTextA(TicksSince(start));
   WriteListA("\r    \rMP3 encode successful.  ", duration.TextA(), "\r\n", nullptr);
+  // Runs that count their files (a folder target, /summary, /sync) take no MP3 without audio,
+  // nor one of a source whose data ends before its stated size, for converted.
+  if ((!targetFolder_.IsEmpty() || GoesOnPastBadFiles(settings_)) &&
+      !HoldsItsAudio(counts, format)) {
+    output.Discard();
+    if (flac_) flac_->RemoveIntermediateFile();
+    return FileResult();
+  }
   // A folder target's MP3 records its source (and a FLAC source without a front cover gets
   // the folder picture); one whose source can no longer be read as its kind goes without.
   TagAdditions additions;

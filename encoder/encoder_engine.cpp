@@ -191,7 +191,8 @@ int32_t EncoderEngine::EncodeFile(const char16_t* source, String& target,
 }
 
 int32_t EncoderEngine::EncodeFile(const char16_t* source, const String& target,
-                                  TemporaryTarget& output, ProgressSink* progress) {
+                                  TemporaryTarget& output, ProgressSink* progress,
+                                  EncodeCounts* counts) {
   WaveSource wave;
   if (wave.Open(source) != 0) return EncodeError::kNoSource;
   WaveFormat format;
@@ -202,8 +203,13 @@ int32_t EncoderEngine::EncodeFile(const char16_t* source, const String& target,
   // The MP3 would replace the source, so a target that is the source under another name is
   // refused.
   if (IsSameFileW(String(source), target)) return EncodeError::kCreateTarget;
-  return EncodeStream(wave, wave.DataSize(), stored, target, output, progress,
-                      wave.ChannelMask());
+  const int32_t result = EncodeStream(wave, wave.DataSize(), stored, target, output, progress,
+                                      wave.ChannelMask());
+  if (counts != nullptr) {
+    counts->statedBytes = wave.DataSize();
+    counts->readBytes = wave.DataRead();
+  }
+  return result;
 }
 
 int32_t EncoderEngine::EncodeStream(InputStream& source, int64_t total, const WaveFormat& format,

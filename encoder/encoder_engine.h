@@ -48,6 +48,12 @@ constexpr char kEngineLibraryNameV3[] = "lame_enc_v3.dll";
 // True when the processor runs code built for x86-64-v3.
 bool ProcessorRunsX86_64V3();
 
+// What an encode read of its WAV source's data chunk.
+struct EncodeCounts {
+  int64_t statedBytes = 0;  // the size its header states
+  int64_t readBytes = 0;    // the bytes of samples it held, all of which were encoded
+};
+
 class EncoderEngine {
  public:
   EncoderSettings settings;
@@ -77,8 +83,9 @@ class EncoderEngine {
   // file itself is refused with 6. progress (may be null) gets the bytes of samples done
   // after every chunk, and a stop it asks for ends the encode with 1. On any failure an
   // existing target is left as it was and nothing of the encode remains.
+  // counts (may be null) receives the data chunk's stated size and the bytes the encode read.
   int32_t EncodeFile(const char16_t* source, const String& target, TemporaryTarget& output,
-                     ProgressSink* progress = nullptr);
+                     ProgressSink* progress = nullptr, EncodeCounts* counts = nullptr);
   // The same in one step: target is first named by NameTarget (and then holds the path used),
   // and the MP3 replaces it when complete.
   int32_t EncodeFile(const char16_t* source, String& target, ProgressSink* progress = nullptr);

@@ -57,6 +57,8 @@ class WaveSource : public InputStream {
   // The speaker bits of an extensible record's channel mask; 0 for any other record. Known
   // after SeekData with a format record.
   uint32_t ChannelMask() const { return channelMask_; }
+  // The bytes of the data chunk delivered so far.
+  uint32_t DataRead() const { return position_; }
   // The declared size of the data chunk, known after SeekData.
   uint32_t DataSize() const { return dataSize_; }
 
