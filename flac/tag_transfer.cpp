@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/size_text.h"
 #include "files/disk_file.h"
 #include "files/file_error.h"
 #include "files/path.h"
@@ -450,8 +451,6 @@ void AddPictures(TagLib::ID3v2::Tag& tag, const std::vector<const SourcePicture*
   }
 }
 
-// The largest ID3v2 tag: its size field holds 28 bits.
-constexpr uint64_t kMaxTagBytes = (uint64_t{1} << 28) - 1;
 // Room kept for the padding TagLib adds and the frames written after the pictures.
 constexpr uint64_t kTagReserve = 64 * 1024;
 
@@ -459,30 +458,6 @@ constexpr uint64_t kTagReserve = 64 * 1024;
 uint64_t PictureFrameBytes(const SourcePicture& picture) {
   return 10 + 1 + picture.mimeType.size() + 1 + 1 + 2 * picture.description.size() + 4 +
          picture.data.size();
-}
-
-// The pictures that fit the tag beside its other frames (tagBytes), in their order; the
-// largest are left out first, with one note each.
-std::vector<const SourcePicture*> PicturesThatFit(const std::vector<const SourcePicture*>& all,
-                                                  uint64_t tagBytes,
-                                                  std::vector<std::string>& notes) {
-  std::vector<const SourcePicture*> kept = all;
-  uint64_t total = tagBytes + kTagReserve;
-  for (const SourcePicture* picture : kept) total += PictureFrameBytes(*picture);
-  while (total > kMaxTagBytes && !kept.empty()) {
-    auto largest = std::max_element(kept.begin(), kept.end(),
-                                    [](const SourcePicture* a, const SourcePicture* b) {
-                                      return a->data.size() < b->data.size();
-                                    });
-    const size_t number = static_cast<size_t>(
-        std::find(all.begin(), all.end(), *largest) - all.begin() + 1);
-    notes.push_back("Left out picture " + std::to_string(number) + " (" +
-                    std::to_string(((*largest)->data.size() + (1 << 19)) >> 20) +
-                    " MB): the tag would pass ID3v2's limit of 256 MB.");
-    total -= PictureFrameBytes(**largest);
-    kept.erase(largest);
-  }
-  return kept;
 }
 
 // ID3v2.3 has no frame for these, which TagLib would drop when it writes that version: they
@@ -602,7 +577,7 @@ bool AddRawFrames23(CheckedStream& stream, const std::string& frames) {
     return !stream.failed();
   }
   const uint32_t grow = static_cast<uint32_t>(frames.size()) - room + 1024;
-  if (uint64_t{size} + grow > kMaxTagBytes) return false;
+  if (uint64_t{size} + grow > kMaxId3v2TagBytes) return false;
   TagLib::ByteVector added(frames.data(), static_cast<unsigned int>(frames.size()));
   added.resize(added.size() + 1024, '\0');
   stream.insert(added, 10 + end, room);
@@ -736,6 +711,29 @@ TagCopy WriteTags(const String& target, const WriteRequest& request) {
 }
 
 }  // namespace
+
+std::vector<const SourcePicture*> PicturesThatFit(const std::vector<const SourcePicture*>& all,
+                                                  uint64_t otherBytes,
+                                                  std::vector<std::string>& notes,
+                                                  uint64_t limit) {
+  std::vector<const SourcePicture*> kept = all;
+  uint64_t total = otherBytes + kTagReserve;
+  for (const SourcePicture* picture : kept) total += PictureFrameBytes(*picture);
+  while (total > limit && !kept.empty()) {
+    auto largest = std::max_element(kept.begin(), kept.end(),
+                                    [](const SourcePicture* a, const SourcePicture* b) {
+                                      return a->data.size() < b->data.size();
+                                    });
+    const size_t number = static_cast<size_t>(
+        std::find(all.begin(), all.end(), *largest) - all.begin() + 1);
+    const String size = SizeTextA(static_cast<int64_t>((*largest)->data.size()));
+    notes.push_back("Left out picture " + std::to_string(number) + " (" + size.TextA() +
+                    "): the tag would pass ID3v2's limit of 256 MB.");
+    total -= PictureFrameBytes(**largest);
+    kept.erase(largest);
+  }
+  return kept;
+}
 
 bool ReadSourceTags(const String& source, SourceTags& tags) {
   if (HasExtension(source, u"wav")) return ReadWavTags(source, tags);

@@ -2,6 +2,7 @@
 // from it, through TagLib.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,16 @@ enum class TagCopy {
   kFailed,         // not copied; the target was not written
   kTargetDamaged,  // a write to the target failed: it may be cut or half written
 };
+
+// The largest ID3v2 tag: its size field holds 28 bits.
+constexpr uint64_t kMaxId3v2TagBytes = (uint64_t{1} << 28) - 1;
+
+// The pictures, in their order, that fit an ID3v2 tag of at most limit bytes beside otherBytes
+// of other frames (with room for padding); the largest are left out first, with a note each.
+std::vector<const SourcePicture*> PicturesThatFit(const std::vector<const SourcePicture*>& pictures,
+                                                  uint64_t otherBytes,
+                                                  std::vector<std::string>& notes,
+                                                  uint64_t limit = kMaxId3v2TagBytes);
 
 // Reads the tag of a source: a WAV file's (by the extension "wav") or a FLAC file's. False
 // when the file cannot be read as that kind.

@@ -272,3 +272,30 @@ TEST(CopyTags, Version23JoinsSeveralValuesAndKeepsEveryGenre) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures past the limit (256 MB in a real tag; smaller here) are left out, the largest
+// first, each with a line.
+TEST(PicturesThatFit, LargestPicturesGoFirst) {
+  std::vector<SourcePicture> pictures(4);
+  pictures[0].data.assign(30000, 'a');
+  pictures[1].data.assign(5000, 'b');
+  pictures[2].data.assign(20000, 'c');
+  pictures[3].data.assign(1000, 'd');
+  std::vector<const SourcePicture*> all;
+  for (const SourcePicture& picture : pictures) all.push_back(&picture);
+  std::vector<std::string> notes;
+  // Room for the 64 KB of padding, 1000 bytes of other frames and 6,100 of pictures.
+  const std::vector<const SourcePicture*> kept =
+      PicturesThatFit(all, 1000, notes, 65536 + 1000 + 6100);
+  EXPECT_EQ(kept, (std::vector<const SourcePicture*>{&pictures[1], &pictures[3]}));
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "Left out picture 1 (29.30 KB): the tag would pass ID3v2's limit of 256 MB.",
+                       "Left out picture 3 (19.53 KB): the tag would pass ID3v2's limit of 256 MB."}));
+  notes.clear();
+  EXPECT_EQ(PicturesThatFit(all, 1000, notes).size(), 4u);
+  EXPECT_TRUE(notes.empty());
+}
+
+}  // namespace
