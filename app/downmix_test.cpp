@@ -92,6 +92,12 @@ TEST(Downmix, CentreAndSurroundTonesReachTheMp3) {
     EXPECT_NEAR(Amplitude(mp3, 0, kSurroundHz), 4690, 500);
     EXPECT_LT(Amplitude(mp3, 1, kSurroundHz), 200);
   }
+  // /mono mixes that stereo: both tones in the one channel (decoded to both sides).
+  KorvenResult mono = RunKorven({"/nologo", "/mono", "five.flac"}, "", dir.path());
+  ASSERT_EQ(mono.exitCode, 0) << mono.out;
+  std::vector<int16_t> mp3 = DecodeStereo(dir.File("five.mp3"));
+  EXPECT_NEAR(Amplitude(mp3, 0, kCentreHz), 4690, 500);
+  EXPECT_NEAR(Amplitude(mp3, 0, kSurroundHz), 2345, 300);
 }
 
 }  // namespace
