@@ -171,8 +171,8 @@ TEST(DamagedWav, LibraryRunsFailSourcesWithoutTheirAudio) {
       "The source's audio ends 60,000 bytes (0.3 seconds) before its stated size.\r\n";
   const std::string emptyLine = "The source holds no audio: the MP3 has no audio frame.\r\n";
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"/nologo", "/summary", "in/*.wav"},
-        std::vector<std::string>{"/nologo", "in/*.wav", "out/"}}) {
+       {std::vector<std::string>{"/nologo", "/summary", NativeSlashes("in/*.wav")},
+        std::vector<std::string>{"/nologo", NativeSlashes("in/*.wav"), NativeSlashes("out/")}}) {
     SCOPED_TRACE(args[1]);
     fs::remove_all(dir.File("out"));
     for (const char* name : {"in/cut.mp3", "in/empty.mp3", "in/good.mp3"}) fs::remove(dir.File(name));
@@ -190,7 +190,7 @@ TEST(DamagedWav, LibraryRunsFailSourcesWithoutTheirAudio) {
     }
   }
   // Without those switches such files convert as they always did.
-  KorvenResult plain = RunKorven({"/nologo", "in/*.wav"}, "", dir.path());
+  KorvenResult plain = RunKorven({"/nologo", NativeSlashes("in/*.wav")}, "", dir.path());
   EXPECT_EQ(plain.exitCode, 0);
   EXPECT_EQ(plain.out.find(cutLine), std::string::npos);
   for (const char* name : {"in/cut.mp3", "in/empty.mp3", "in/good.mp3"})
