@@ -20,8 +20,9 @@
 
 namespace {
 
-std::u16string Key(const String& text) {
-  return std::u16string(text.TextW(), text.CountW());
+// A view of the text, for keys into texts that stay in place meanwhile.
+std::u16string_view View(const String& text) {
+  return std::u16string_view(text.TextW(), static_cast<size_t>(text.CountW()));
 }
 
 // The files of the run and, for each, the folder it was found from: from the file
@@ -77,7 +78,8 @@ bool PlanSources(const String& source, const String& target, const BatchSettings
   plan.targetFolder = TargetFolderOf(target);
   plan.files.clear();
   plan.files.reserve(static_cast<size_t>(files.count));
-  std::unordered_map<std::u16string, size_t> firstWith;
+  // The targets stay in place: the plan's files are reserved for every source beforehand.
+  std::unordered_map<std::u16string_view, size_t> firstWith;
   for (int32_t i = 0; i < files.count; ++i) {
     const String& path = files.GetAt(i);
     const String& folder = folders.GetAt(i);
@@ -97,9 +99,9 @@ bool PlanSources(const String& source, const String& target, const BatchSettings
       continue;
     }
     // Two sources with one MP3: the later would replace the earlier's, so it is left out.
-    auto [place, added] = firstWith.try_emplace(Key(file.target), plan.files.size());
-    if (!added) {
-      problems.AppendListW(u"The files \"", plan.files[place->second].source.TextW(),
+    auto earlier = firstWith.find(View(file.target));
+    if (earlier != firstWith.end()) {
+      problems.AppendListW(u"The files \"", plan.files[earlier->second].source.TextW(),
                            u"\" and \"", path.TextW(), u"\" would both be written to \"",
                            file.target.TextW(), u"\"; only the first is converted.\r\n");
       continue;
@@ -111,6 +113,7 @@ bool PlanSources(const String& source, const String& target, const BatchSettings
       file.time = status.modifiedNanos;
     }
     plan.files.push_back(std::move(file));
+    firstWith.emplace(View(plan.files.back().target), plan.files.size() - 1);
   }
   return true;
 }
@@ -139,16 +142,20 @@ int32_t PlanUpdate(BatchPlan& plan, int32_t threads, const std::vector<int8_t>& 
   return passed.load();
 }
 
+int32_t SyncReaders(const BatchSettings& settings) {
+  return settings.jobs < 4 ? settings.jobs : 4;
+}
+
 void PlanSyncActions(BatchPlan& plan, Mirror& mirror, const EncoderSettings& encoder,
                      const BatchSettings& settings) {
   std::vector<SyncSource> sources;
   sources.reserve(plan.files.size());
   for (const PlannedFile& file : plan.files)
-    sources.push_back({file.source, file.relativePath, file.target});
+    sources.push_back({&file.source, &file.relativePath, &file.target});
   SyncSettings sync;
   sync.settingsText = SettingsText(encoder);
   sync.tagVersion = settings.tags.version == Id3v2Version::k3 ? 3 : 4;
-  SyncPlan decided = PlanSync(sources, plan.searchFolders, mirror, sync, settings.jobs);
+  SyncPlan decided = PlanSync(sources, plan.searchFolders, mirror, sync, SyncReaders(settings));
   for (size_t i = 0; i < plan.files.size(); ++i) {
     PlannedFile& file = plan.files[i];
     file.size = decided.sizes[i];

@@ -54,6 +54,10 @@ bool PlanSources(const String& source, const String& target, const BatchSettings
 // `threads` threads at once. Returns how many are passed over.
 int32_t PlanUpdate(BatchPlan& plan, int32_t threads, const std::vector<int8_t>& known);
 
+// The threads that read a /sync run's files: a few at most, since each reads a little and
+// more only contend.
+int32_t SyncReaders(const BatchSettings& settings);
+
 struct Mirror;
 // /sync: decides each source's action from the records of the MP3s in the folder target
 // (mirror, as ReadMirror read it) and the sources' metadata (see library_sync.h), and lists

@@ -239,7 +239,7 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
       return -1;
     }
     if (!settings.dry && !LockTargetFolder(lock, targetFolder)) return kExitTargetBusy;
-    mirror = std::make_unique<MirrorReading>(targetFolder, settings.jobs);
+    mirror = std::make_unique<MirrorReading>(targetFolder, SyncReaders(settings));
   }
   // With /update and more than one thread, the sources of a file specification are checked as
   // the walk finds them, beside it.

@@ -25,6 +25,11 @@ std::u16string Key(const String& text) {
   return std::u16string(text.TextW(), text.CountW());
 }
 
+// A view of the text, for keys into texts that stay in place meanwhile.
+std::u16string_view View(const String& text) {
+  return std::u16string_view(text.TextW(), static_cast<size_t>(text.CountW()));
+}
+
 // The folder picture of each source folder, looked up once (by whichever thread asks first;
 // the others wait for its answer).
 class FolderPictures {
@@ -57,9 +62,9 @@ class FolderPictures {
 
 // Whether the recorded source of an MP3 is gone: no source of the run has its path, and it
 // exists below none of the folders searched.
-bool SourceGone(const SourceRecord& record, const std::unordered_set<std::u16string>& planned,
+bool SourceGone(const SourceRecord& record, const std::unordered_set<std::u16string_view>& planned,
                 const Vector<String>& searchFolders) {
-  if (planned.count(Key(record.path)) != 0) return false;
+  if (planned.count(View(record.path)) != 0) return false;
   for (const String& folder : searchFolders) {
     platform::FileStatus status;
     if (platform::StatusOfPath(PathUtf8(JoinPathW(folder, record.path)).TextA(), &status))
@@ -91,10 +96,10 @@ SyncAction DecideRecorded(const SyncSource& source, const SourceRecord& record, 
   } else {
     // A WAV file touched or rewritten: its PCM tells.
     SourceFacts read;
-    sameAudio = ReadSourceFacts(source.source, false, true, read) && read.audio == record.audio;
+    sameAudio = ReadSourceFacts(*source.source, false, true, read) && read.audio == record.audio;
   }
   if (!sameAudio) return SyncAction::kConvert;
-  if (tags != record.tags || !(record.path == source.relativePath)) return SyncAction::kRetag;
+  if (tags != record.tags || !(record.path == *source.relativePath)) return SyncAction::kRetag;
   return SyncAction::kPassOver;
 }
 
@@ -154,7 +159,7 @@ Mirror ReadMirror(const String& targetFolder, int32_t jobs) {
   mirror.files.resize(static_cast<size_t>(mp3s.count));
   for (int32_t i = 0; i < mp3s.count; ++i) {
     mirror.files[static_cast<size_t>(i)].mp3 = mp3s.GetAt(i);
-    mirror.byPath.emplace(Key(mp3s.GetAt(i)), static_cast<size_t>(i));
+    mirror.byPath.emplace(View(mirror.files[static_cast<size_t>(i)].mp3), static_cast<size_t>(i));
   }
   OrderedWork records;
   records.count = static_cast<int64_t>(mirror.files.size());
@@ -173,13 +178,13 @@ SyncPlan PlanSync(const std::vector<SyncSource>& sources, const Vector<String>& 
   plan.moveFrom.resize(sources.size());
   plan.sizes.assign(sources.size(), 0);
   std::vector<MirrorFile>& mirror = state.files;
-  const std::unordered_map<std::u16string, size_t>& byPath = state.byPath;
+  const std::unordered_map<std::u16string_view, size_t>& byPath = state.byPath;
 
-  std::unordered_set<std::u16string> planned;
+  std::unordered_set<std::u16string_view> planned;
   std::vector<size_t> atTarget(sources.size(), kNone);
   for (size_t i = 0; i < sources.size(); ++i) {
-    planned.insert(Key(sources[i].relativePath));
-    auto found = byPath.find(Key(sources[i].target));
+    planned.insert(View(*sources[i].relativePath));
+    auto found = byPath.find(View(*sources[i].target));
     if (found == byPath.end()) continue;
     mirror[found->second].atSource = true;
     atTarget[i] = found->second;
@@ -201,21 +206,21 @@ SyncPlan PlanSync(const std::vector<SyncSource>& sources, const Vector<String>& 
   decisions.work = [&](int64_t index) {
     const size_t i = static_cast<size_t>(index);
     const SyncSource& source = sources[i];
-    const bool flac = IsFlacSource(source.source);
+    const bool flac = IsFlacSource(*source.source);
     SourceFacts facts;
-    if (!ReadSourceFacts(source.source, flac, /*withAudio=*/false, facts)) return;
+    if (!ReadSourceFacts(*source.source, flac, /*withAudio=*/false, facts)) return;
     plan.sizes[i] = facts.size;
     if (atTarget[i] == kNone) {
       if (gone.empty()) return;
       SourceFacts read;
       if (flac)
         newAudio[i] = facts.audio;
-      else if (ReadSourceFacts(source.source, false, true, read))
+      else if (ReadSourceFacts(*source.source, false, true, read))
         newAudio[i] = read.audio;
       return;
     }
     const FolderPicture picture = flac && !facts.hasFrontCover
-                                      ? pictures.Of(ParentFolder(source.source))
+                                      ? pictures.Of(ParentFolder(*source.source))
                                       : FolderPicture();
     const std::string tags = TagsDigest(facts, picture, settings.tagVersion);
     const MirrorFile& file = mirror[atTarget[i]];

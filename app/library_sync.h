@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -47,11 +48,11 @@ enum class SyncAction : uint8_t {
   kConvert,   // new, its audio or the settings changed
 };
 
-// One source of the run as /sync sees it.
+// One source of the run as /sync sees it; the texts are the plan's own.
 struct SyncSource {
-  String source;        // the source's path
-  String relativePath;  // below the folder it was found from
-  String target;        // its MP3 in the folder target
+  const String* source;        // the source's path
+  const String* relativePath;  // below the folder it was found from
+  const String* target;        // its MP3 in the folder target
 };
 
 // The settings an MP3 of the mirror must record to stay.
@@ -79,7 +80,7 @@ struct MirrorFile {
 };
 struct Mirror {
   std::vector<MirrorFile> files;
-  std::unordered_map<std::u16string, size_t> byPath;
+  std::unordered_map<std::u16string_view, size_t> byPath;  // views of the files' paths
 };
 // Reads every MP3 below targetFolder (not the hidden files of runs) with its record, on `jobs`
 // threads (each a few small reads).

@@ -49,25 +49,23 @@ class FileReader : public Reader {
  public:
   explicit FileReader(platform::FileHandle file) : file_(file) {}
   int64_t ReadAt(void* buffer, int64_t count, int64_t offset) override {
-    if (!started_) {
-      started_ = true;
-      head_.resize(kHeadBytes);
+    if (held_ < 0) {
       // One read: a short one ends the file (a file changing meanwhile fails elsewhere).
-      const int64_t got = platform::ReadFileAt(file_, head_.data(), kHeadBytes, 0);
-      head_.resize(got > 0 ? static_cast<size_t>(got) : 0);
+      const int64_t got = platform::ReadFileAt(file_, head_, kHeadBytes, 0);
+      held_ = got > 0 ? got : 0;
     }
-    const int64_t held = static_cast<int64_t>(head_.size());
     // Within the head, or past the end of a file shorter than it.
-    if (offset + count <= held || (held < kHeadBytes && offset >= 0)) {
-      const int64_t n = offset >= held ? 0 : std::min(count, held - offset);
-      if (n > 0) std::memcpy(buffer, head_.data() + offset, static_cast<size_t>(n));
+    if (offset + count <= held_ || (held_ < kHeadBytes && offset >= 0)) {
+      const int64_t n = offset >= held_ ? 0 : std::min(count, held_ - offset);
+      if (n > 0) std::memcpy(buffer, head_ + offset, static_cast<size_t>(n));
       return n;
     }
     return ReadFromFile(buffer, count, offset);
   }
 
  private:
-  static constexpr int64_t kHeadBytes = 65536;
+  // A FLAC file's stream information and comments, without pictures, fit this.
+  static constexpr int64_t kHeadBytes = 8192;
 
   int64_t ReadFromFile(void* buffer, int64_t count, int64_t offset) {
     int64_t done = 0;
@@ -82,8 +80,8 @@ class FileReader : public Reader {
   }
 
   platform::FileHandle file_;
-  bool started_ = false;
-  std::vector<unsigned char> head_;
+  int64_t held_ = -1;  // bytes in head_; -1 before the first read
+  unsigned char head_[kHeadBytes];
 };
 
 class MemoryReader : public Reader {

@@ -205,20 +205,25 @@ bool ReadRecordFrom(const void* data, size_t count, SourceRecord& record) {
 bool ReadRecordOf(const String& mp3Path, SourceRecord& record) {
   platform::FileHandle file = platform::OpenToRead(PathUtf8(mp3Path).TextA());
   if (file == platform::kNoFile) return false;
-  std::vector<unsigned char> bytes(kId3HeaderBytes + 10 + kMaxFrameBytes);
   // Most records fit the first read; a long path needs the rest of its frame.
-  int64_t got = platform::ReadFileAt(file, bytes.data(), 1024, 0);
+  unsigned char first[1024];
+  int64_t got = platform::ReadFileAt(file, first, sizeof first, 0);
+  const unsigned char* bytes = first;
+  std::vector<unsigned char> whole;
   if (got >= static_cast<int64_t>(kId3HeaderBytes + 10)) {
-    const unsigned char* f = bytes.data() + kId3HeaderBytes;
-    const uint32_t size = bytes[3] == 4 ? SyncSafe(f + 4)
+    const unsigned char* f = first + kId3HeaderBytes;
+    const uint32_t size = first[3] == 4 ? SyncSafe(f + 4)
                                         : (uint32_t{f[4]} << 24) | (uint32_t{f[5]} << 16) |
                                               (uint32_t{f[6]} << 8) | f[7];
     const size_t wanted = kId3HeaderBytes + 10 + static_cast<size_t>(size);
-    if (size <= kMaxFrameBytes && wanted > static_cast<size_t>(got))
-      got = platform::ReadFileAt(file, bytes.data(), static_cast<int64_t>(wanted), 0);
+    if (size <= kMaxFrameBytes && wanted > static_cast<size_t>(got)) {
+      whole.resize(wanted);
+      got = platform::ReadFileAt(file, whole.data(), static_cast<int64_t>(wanted), 0);
+      bytes = whole.data();
+    }
   }
   platform::CloseFile(file);
-  return got > 0 && ReadRecordFrom(bytes.data(), static_cast<size_t>(got), record);
+  return got > 0 && ReadRecordFrom(bytes, static_cast<size_t>(got), record);
 }
 
 std::string SettingsText(const EncoderSettings& s) {
