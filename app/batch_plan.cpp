@@ -29,7 +29,8 @@ std::u16string_view View(const String& text) {
 // specification, or from the list that /list names (its relative paths, and the mirrored tree,
 // taken from the current folder); with /shard only this run's share.
 bool CollectSources(const String& source, const BatchSettings& settings, FileNameList& files,
-                    FileNameList& searchFolders, String& problems, const FoundFileHook& found) {
+                    FileNameList& searchFolders, std::vector<platform::FileStatus>& statuses,
+                    String& problems, const FoundFileHook& found) {
   if (settings.listSources) {
     std::string bytes;
     if (!ReadListBytes(source, bytes)) {
@@ -37,7 +38,7 @@ bool CollectSources(const String& source, const BatchSettings& settings, FileNam
       return false;
     }
     const String base = CurrentFolder();
-    ReadSourceList(bytes, base, settings.share, files, problems);
+    ReadSourceList(bytes, base, settings.share, files, problems, &statuses);
     searchFolders.Clear();
     for (int32_t i = 0; i < files.count; ++i) searchFolders.AddCopy(base);
     return true;
@@ -74,7 +75,9 @@ const char16_t* ActionWord(PlannedAction action) {
 bool PlanSources(const String& source, const String& target, const BatchSettings& settings,
                  BatchPlan& plan, String& problems, const FoundFileHook& found) {
   FileNameList files, folders;
-  if (!CollectSources(source, settings, files, folders, problems, found)) return false;
+  // A list's entries come measured; the sources of a walk are measured when needed.
+  std::vector<platform::FileStatus> statuses;
+  if (!CollectSources(source, settings, files, folders, statuses, problems, found)) return false;
   plan.targetFolder = TargetFolderOf(target);
   plan.files.clear();
   plan.files.reserve(static_cast<size_t>(files.count));
@@ -106,16 +109,33 @@ bool PlanSources(const String& source, const String& target, const BatchSettings
                            file.target.TextW(), u"\"; only the first is converted.\r\n");
       continue;
     }
-    // /sync measures its sources as it reads them.
-    platform::FileStatus status;
-    if (!settings.sync && platform::StatusOfPath(PathUtf8(path).TextA(), &status)) {
-      file.size = status.size;
-      file.time = status.modifiedNanos;
+    if (static_cast<size_t>(i) < statuses.size()) {
+      file.measured = true;
+      file.size = statuses[static_cast<size_t>(i)].size;
+      file.time = statuses[static_cast<size_t>(i)].modifiedNanos;
     }
     plan.files.push_back(std::move(file));
     firstWith.emplace(View(plan.files.back().target), plan.files.size() - 1);
   }
   return true;
+}
+
+namespace {
+
+// Measures the source; it stays unmeasured when it cannot be (gone meanwhile).
+void Measure(PlannedFile& file) {
+  platform::FileStatus status;
+  if (!platform::StatusOfPath(PathUtf8(file.source).TextA(), &status)) return;
+  file.measured = true;
+  file.size = status.size;
+  file.time = status.modifiedNanos;
+}
+
+}  // namespace
+
+void MeasureSourcesToConvert(BatchPlan& plan) {
+  for (PlannedFile& file : plan.files)
+    if (file.action == PlannedAction::kConvert && !file.measured) Measure(file);
 }
 
 int32_t PlanUpdate(BatchPlan& plan, int32_t threads, const std::vector<int8_t>& known) {
@@ -131,8 +151,9 @@ int32_t PlanUpdate(BatchPlan& plan, int32_t threads, const std::vector<int8_t>& 
       upToDate = known[static_cast<size_t>(i)] == 1;
     } else {
       platform::FileStatus mp3;
-      upToDate = platform::StatusOfPath(PathUtf8(file.target).TextA(), &mp3) &&
-                 mp3.modifiedNanos >= file.time;
+      upToDate = platform::StatusOfPath(PathUtf8(file.target).TextA(), &mp3);
+      if (upToDate && !file.measured) Measure(file);
+      upToDate = upToDate && file.measured && mp3.modifiedNanos >= file.time;
     }
     if (!upToDate) return;
     file.action = PlannedAction::kPassOver;
@@ -158,6 +179,7 @@ void PlanSyncActions(BatchPlan& plan, Mirror& mirror, const EncoderSettings& enc
   SyncPlan decided = PlanSync(sources, plan.searchFolders, mirror, sync, SyncReaders(settings));
   for (size_t i = 0; i < plan.files.size(); ++i) {
     PlannedFile& file = plan.files[i];
+    file.measured = true;
     file.size = decided.sizes[i];
     switch (decided.actions[i]) {
       case SyncAction::kPassOver:

@@ -27,8 +27,9 @@ struct PlannedFile {
   int32_t folder = 0;  // the folder it was found from, in BatchPlan::searchFolders
   String relativePath;  // the source's path below that folder
   String target;        // its MP3
-  int64_t size = 0;     // the source's size in bytes (0 when it cannot be measured)
-  int64_t time = 0;     // its modification time
+  bool measured = false;  // size and time hold what a status query of the source told
+  int64_t size = 0;       // the source's size in bytes (0 when it cannot be measured)
+  int64_t time = 0;       // its modification time
   PlannedAction action = PlannedAction::kConvert;
   String moveFrom;  // kMove: the MP3 renamed into place
 };
@@ -48,6 +49,9 @@ struct BatchPlan {
 // as the walk finds it. False, after its message, when the list cannot be read.
 bool PlanSources(const String& source, const String& target, const BatchSettings& settings,
                  BatchPlan& plan, String& problems, const FoundFileHook& found = nullptr);
+
+// Measures each source to convert that is not yet measured (its share of the percentage).
+void MeasureSourcesToConvert(BatchPlan& plan);
 
 // /update: each source whose MP3 exists and is not older than it is passed over; known holds
 // answers found beforehand (1 up to date, 0 not, -1 not asked; may be empty). Asks on up to

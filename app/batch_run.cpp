@@ -285,6 +285,7 @@ int RunBatch(EncoderEngine& engine, const String& source, const String& target,
   }
 
   // Run.
+  MeasureSourcesToConvert(plan);
   PlanRun run(engine, plan, settings);
   String fatalMessage;
   int exitCode = run.ToConvert() > 1 && settings.jobs > 1 ? run.InParallel(fatalMessage)

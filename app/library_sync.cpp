@@ -313,6 +313,8 @@ bool RetagOrMove(const String& source, const String& relativePath, const String&
               (moveFrom.IsEmpty() || CreateFolders(ParentFolder(target))) &&
               RewriteMp3Tag(from, target, flac ? source : String(), tags, additions);
   if (!done) {
+    // A move leaves no folder it made for nothing.
+    if (!moveFrom.IsEmpty()) RemoveEmptyFolders(ParentFolder(target), targetFolder);
     WriteListW(u"Failed to rewrite the tag of \"", from.TextW(),
                u"\"; the MP3 stays as it was.\r\n", nullptr);
     return false;

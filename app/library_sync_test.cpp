@@ -14,6 +14,7 @@
 #include "tests/batch_output.h"
 #include "tests/flac_files.h"
 #include "tests/korven_process.h"
+#include "tests/small_disk.h"
 #include "tests/system_helpers.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
@@ -267,6 +268,46 @@ TEST_F(SyncTest, LinkedFolderInTheMirrorIsNotWrittenThrough) {
             std::string::npos)
       << sync.out;
   EXPECT_TRUE(fs::is_empty(dir_.File("elsewhere")));
+}
+
+// A full disk during a retag or a move leaves the MP3 as it was, and nothing beside it.
+TEST_F(SyncTest, FullDiskLeavesTheMp3AsItWas) {
+  SKIP_ON_WINDOWS(kSmallDisk);
+#if !defined(_WIN32)
+  ASSERT_EQ(Sync().exitCode, 0);
+  const std::string disk = dir_.File("disk");
+  fs::create_directory(disk);
+  const size_t mp3Bytes = fs::file_size(Mp3("A/1 One.mp3"));
+  SmallDisk small(disk, (4 * mp3Bytes + 64 * 1024) / 4096 * 4096);
+  if (!small.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  fs::copy(dir_.File("out"), disk + "/out", fs::copy_options::recursive);
+  const std::string mp3 = disk + "/out/A/1 One.mp3";
+  const std::string before = ScopedTempDir::Read(mp3);
+  // A tag far larger than the room left, and a renamed folder.
+  RewriteKeepingTime("A/1 One.flac",
+                     FlacBytes({.frames = 4410, .comments = {{"COMMENT", std::string(400000, 'x')}}}));
+  fs::rename(dir_.File("lib/B"), dir_.File("lib/C"));
+  const std::string wavMp3 = disk + "/out/B/3 Three.mp3";
+  const std::string wavBefore = ScopedTempDir::Read(wavMp3);
+  // The disk full but for less than one MP3: the move's copy cannot fit either.
+  const auto room = fs::space(disk).available;
+  ASSERT_GT(room, mp3Bytes / 2);
+  dir_.Write("disk/filler", std::string(room - mp3Bytes / 2, 'f'));
+  KorvenResult sync = RunKorven({"/nologo", "/sync", dir_.File("lib/*.flac") + ";*.wav /s",
+                                 disk + "/out/"},
+                                "", dir_.path());
+  EXPECT_EQ(sync.exitCode, 3) << sync.out;
+  EXPECT_NE(sync.out.find("Failed to rewrite the tag of \"" + mp3 + "\"; the MP3 stays as it was."),
+            std::string::npos)
+      << sync.out;
+  EXPECT_NE(sync.out.find("Failed to rewrite the tag of \"" + wavMp3 + "\""), std::string::npos)
+      << sync.out;
+  EXPECT_EQ(ScopedTempDir::Read(mp3), before);
+  EXPECT_EQ(ScopedTempDir::Read(wavMp3), wavBefore);
+  EXPECT_EQ(Tree(disk + "/out"),
+            (std::vector<std::string>{"A/1 One.mp3", "A/2 Two.mp3", "B/3 Three.mp3"}));
+  EXPECT_FALSE(fs::exists(disk + "/out/C"));
+#endif
 }
 
 // /sync needs a folder target.

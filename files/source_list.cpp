@@ -73,8 +73,10 @@ bool InShare(const String& source, const String& folder, SourceShare share) {
 }
 
 void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceShare share,
-                    FileNameList& files, String& problems) {
+                    FileNameList& files, String& problems,
+                    std::vector<platform::FileStatus>* statuses) {
   files.Clear();
+  if (statuses != nullptr) statuses->clear();
   const char separator = bytes.find('\0') != std::string::npos ? '\0' : '\n';
   std::unordered_set<std::u16string> taken;
   int32_t entry = 0;
@@ -103,6 +105,7 @@ void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceSh
                            u"occurs more than once.\r\n");
     } else {
       files.AddCopy(path);
+      if (statuses != nullptr) statuses->push_back(status);
     }
   }
 }

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/string.h"
 #include "files/file_spec.h"
+#include "platform/file_status.h"
 
 // Reads the whole list file at path, or standard input when path is "-", into bytes; false
 // when it cannot be opened or read.
@@ -37,6 +39,8 @@ String ResolveListEntry(const String& entry, const String& base);
 // per line (LF or CR LF); empty entries are passed over. Names are UTF-8, and bytes that are not
 // keep their value (as in folder listings). A relative path is taken from baseFolder. Only the
 // entries of `share` are taken; of those, one that names no file, or a file already taken,
-// appends one problem line to problems.
+// appends one problem line to problems. statuses (may be null) receives what the one status
+// query of each file taken told, in the order of files.
 void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceShare share,
-                    FileNameList& files, String& problems);
+                    FileNameList& files, String& problems,
+                    std::vector<platform::FileStatus>* statuses = nullptr);

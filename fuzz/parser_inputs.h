@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +16,8 @@
 #include "app/command_line.h"
 #include "app/folder_target.h"
 #include "app/program_main.h"
+#include "app/source_facts.h"
+#include "app/source_record.h"
 #include "core/progress_sink.h"
 #include "encoder/encoder_engine.h"
 #include "encoder/wave_source.h"
@@ -267,6 +269,39 @@ inline bool FolderTargetHolds(const uint8_t* data, size_t size) {
   String normal = mp3;
   NormalizeDots(normal);
   return normal.StartsWithW(prefix.TextW(), prefix.CountW()) && normal.CountW() > prefix.CountW();
+}
+
+// The source record read from an MP3 file's first bytes, and the facts of a FLAC and of a WAV
+// source read from the same bytes. A record read must be one that its own text gives back
+// exactly, with a path that stays below its folder; the facts must hold an identity of their
+// form. False when a property fails.
+inline bool SourceRecordHolds(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return true;
+  SourceRecord record;
+  if (ReadRecordFrom(data, size, record)) {
+    SourceRecord again;
+    if (!ParseRecord(RecordText(record), again) || !(again == record)) return false;
+    // Every name of the path is one of its own: none empty, "." or "..", none a drive.
+    if (IsAbsolutePath(record.path)) return false;
+    const std::u16string path(record.path.TextW(), static_cast<size_t>(record.path.CountW()));
+    const char16_t separator = SeparatorOf(kNativePathStyle);
+    for (size_t start = 0;;) {
+      const size_t end = std::min(path.find(separator, start), path.size());
+      const std::u16string name = path.substr(start, end - start);
+      if (name.empty() || name == u"." || name == u"..") return false;
+      if (end == path.size()) break;
+      start = end + 1;
+    }
+  }
+  for (bool flac : {true, false}) {
+    SourceFacts facts;
+    if (!SourceFactsFrom(data, size, flac, /*withAudio=*/true, facts)) continue;
+    const std::string& audio = facts.audio;
+    const bool formed = audio.empty() || (audio.compare(0, 4, "md5:") == 0 && audio.size() == 36) ||
+                        (audio.compare(0, 4, "pcm:") == 0 && audio.size() == 20);
+    if (!formed || (!flac && audio.empty())) return false;
+  }
+  return true;
 }
 
 }  // namespace parser_inputs

@@ -55,6 +55,7 @@ TEST(FuzzRegressions, ParserInputsAreHandledCleanly) {
       {"analyze_file", parser_inputs::AnalyzeFileHolds},
       {"json_record", parser_inputs::JsonRecordHolds},
       {"wave_source", parser_inputs::WaveSourceHolds},
+      {"source_record", parser_inputs::SourceRecordHolds},
       {"flac_to_wav",
        [&](const uint8_t* data, size_t size) {
          return parser_inputs::FlacToWavHolds(folder, data, size);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/source_record.h"
 #include "tests/analysis_test_support.h"
 #include "tests/audit_fixtures.h"
 #include "tests/flac_files.h"
@@ -86,6 +87,31 @@ TEST(FuzzSeeds, WritesTheParserCorpora) {
               {"vbr", "korven /vbr /vq2 /range96,256 /ai /ao /kif /j4 a.wav"},
               {"abr", "korven /abr192 /nologo /mono \"a.wav;b.flac\" b.mp3"},
               {"bad", "korven /j0 /range320,8 /q10 /x a.wav b.wav c.wav"}});
+
+  // A tag whose first frame is a record, as a folder target's MP3 begins.
+  SourceRecord record;
+  record.path = String(u"Artist/Album; 1/01 Caf\u00e9.flac");
+  record.audio = "md5:0123456789abcdef0123456789abcdef";
+  record.tags = "00ff00ff00ff00ff";
+  record.settings = "cbr320-q0-joint-crc0-iso0-sr0";
+  record.size = 1234;
+  record.time = 1700000000000000000;
+  const std::string text = RecordText(record);
+  std::string frame = std::string(1, '\0') + kRecordDescription + '\0' + text;
+  const uint32_t size = static_cast<uint32_t>(frame.size());
+  std::string tag = "ID3";
+  tag += std::string{4, 0, 0};
+  const uint32_t tagSize = size + 10;
+  for (int shift : {21, 14, 7, 0}) tag.push_back(static_cast<char>((tagSize >> shift) & 0x7F));
+  tag += "TXXX";
+  for (int shift : {21, 14, 7, 0}) tag.push_back(static_cast<char>((size >> shift) & 0x7F));
+  tag += std::string(2, '\0') + frame;
+  WriteSeeds(root, "source_record",
+             {{"record.mp3", tag},
+              {"tagged.flac", FlacBytes({.frames = 300,
+                                         .comments = {{"TITLE", "Seed"}},
+                                         .pictures = {{.type = 3, .data = "png"}}})},
+              {"plain.wav", WavBytes({.frames = 64})}});
 
   WriteSeeds(root, "file_spec",
              {{"wildcards", "*.wav;*.flac"},
