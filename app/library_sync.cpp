@@ -304,14 +304,13 @@ bool RetagOrMove(const String& source, const String& relativePath, const String&
                  const EncoderSettings& encoder, const TagOptions& tags) {
   const String& from = moveFrom.IsEmpty() ? target : moveFrom;
   if (!RefuseLinkOnTheWay(source, target, targetFolder)) return false;
-  const bool flac = IsFlacSource(source);
   SourceRecord old;
   ReadRecordOf(from, old);
   TagAdditions additions;
   bool done = MakeLibraryAdditions(source, relativePath, String(), encoder, tags.version,
                                    additions, old.audio) &&
               (moveFrom.IsEmpty() || CreateFolders(ParentFolder(target))) &&
-              RewriteMp3Tag(from, target, flac ? source : String(), tags, additions);
+              RewriteMp3Tag(from, target, source, tags, additions);
   if (!done) {
     // A move leaves no folder it made for nothing.
     if (!moveFrom.IsEmpty()) RemoveEmptyFolders(ParentFolder(target), targetFolder);

@@ -96,7 +96,7 @@ SyncPlan PlanSync(const std::vector<SyncSource>& sources, const Vector<String>& 
                   Mirror& mirror, const SyncSettings& settings, int32_t jobs);
 
 // Writes the audio frames of the MP3 from (its ID3v2 tag at the start and an ID3v1 tag at the
-// end left out) with a new tag made from the tags of source (a FLAC file; empty: none) and
+// end left out) with a new tag made from the tags of source (a FLAC or WAV file; empty: none) and
 // additions in place of target (which may be from itself), through a temporary file and a
 // rename. False when that fails (a full disk, a target that cannot be written); target then
 // is as it was.

@@ -270,6 +270,25 @@ TEST_F(SyncTest, LinkedFolderInTheMirrorIsNotWrittenThrough) {
   EXPECT_TRUE(fs::is_empty(dir_.File("elsewhere")));
 }
 
+// A WAV file's tags (its LIST/INFO chunk) edited: a retag carries the new title.
+TEST_F(SyncTest, WavTagEditIsARetag) {
+  using namespace riff_test;
+  const std::string data(17640, '\x11');
+  auto wav = [&](const std::string& title) {
+    return Riff(Chunk("fmt ", FmtBody(1, 2, 44100, 16)) + Chunk("LIST", "INFO" + Chunk("INAM", title + '\0')) +
+                Chunk("data", data));
+  };
+  Put("B/3 Three.wav", wav("First"));
+  ASSERT_EQ(Sync().exitCode, 0);
+  EXPECT_EQ(ReadBasicTags(Mp3("B/3 Three.mp3")).title, "First");
+  const std::string audio = AudioFrames(Mp3("B/3 Three.mp3"));
+  RewriteKeepingTime("B/3 Three.wav", wav("Second"));
+  KorvenResult sync = Sync();
+  EXPECT_EQ(NormalizeBatchOutput(sync.out), "Retagged: " + Mp3("B/3 Three.mp3") + "\r\n");
+  EXPECT_EQ(ReadBasicTags(Mp3("B/3 Three.mp3")).title, "Second");
+  EXPECT_EQ(AudioFrames(Mp3("B/3 Three.mp3")), audio);
+}
+
 // A full disk during a retag or a move leaves the MP3 as it was, and nothing beside it.
 TEST_F(SyncTest, FullDiskLeavesTheMp3AsItWas) {
   SKIP_ON_WINDOWS(kSmallDisk);
