@@ -140,10 +140,9 @@ void MeasureSourcesToConvert(BatchPlan& plan) {
 
 int32_t PlanUpdate(BatchPlan& plan, int32_t threads, const std::vector<int8_t>& known) {
   std::atomic<int32_t> passed{0};
-  OrderedWork files;
-  files.count = static_cast<int64_t>(plan.files.size());
-  // Each file is decided by the one thread that asks for it.
-  files.work = [&](int64_t i) {
+  // Each file is decided by the one thread that asks for it, in groups: a file's question is
+  // a status query or two, less than a turn of the runner's lock.
+  RunInGroups(static_cast<int64_t>(plan.files.size()), threads, 32, [&](int64_t i) {
     PlannedFile& file = plan.files[static_cast<size_t>(i)];
     if (platform::StopRequested()) return;
     bool upToDate;
@@ -158,8 +157,7 @@ int32_t PlanUpdate(BatchPlan& plan, int32_t threads, const std::vector<int8_t>& 
     if (!upToDate) return;
     file.action = PlannedAction::kPassOver;
     passed.fetch_add(1, std::memory_order_relaxed);
-  };
-  RunOrdered(threads, files);
+  });
   return passed.load();
 }
 

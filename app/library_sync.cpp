@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/console_writers.h"
@@ -105,6 +106,9 @@ SyncAction DecideRecorded(const SyncSource& source, const SourceRecord& record, 
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
+// The files a reader thread takes at a time: consecutive files mostly share a folder.
+constexpr int64_t kReadGroup = 32;
+
 bool MoveTo(DiskFile& file, int64_t offset) {
   return platform::SeekFile(file.handle(), offset, platform::SeekFrom::kStart) == offset;
 }
@@ -161,13 +165,10 @@ Mirror ReadMirror(const String& targetFolder, int32_t jobs) {
     mirror.files[static_cast<size_t>(i)].mp3 = mp3s.GetAt(i);
     mirror.byPath.emplace(View(mirror.files[static_cast<size_t>(i)].mp3), static_cast<size_t>(i));
   }
-  OrderedWork records;
-  records.count = static_cast<int64_t>(mirror.files.size());
-  records.work = [&](int64_t i) {
+  RunInGroups(static_cast<int64_t>(mirror.files.size()), jobs, kReadGroup, [&](int64_t i) {
     MirrorFile& file = mirror.files[static_cast<size_t>(i)];
     file.hasRecord = ReadRecordOf(file.mp3, file.record);
-  };
-  RunOrdered(jobs, records);
+  });
   return mirror;
 }
 
@@ -201,9 +202,7 @@ SyncPlan PlanSync(const std::vector<SyncSource>& sources, const Vector<String>& 
   // only when an MP3 of a source that is gone may hold it.
   FolderPictures pictures;
   std::vector<std::string> newAudio(sources.size());
-  OrderedWork decisions;
-  decisions.count = static_cast<int64_t>(sources.size());
-  decisions.work = [&](int64_t index) {
+  RunInGroups(static_cast<int64_t>(sources.size()), jobs, kReadGroup, [&](int64_t index) {
     const size_t i = static_cast<size_t>(index);
     const SyncSource& source = sources[i];
     const bool flac = IsFlacSource(*source.source);
@@ -233,8 +232,7 @@ SyncPlan PlanSync(const std::vector<SyncSource>& sources, const Vector<String>& 
                             ? SyncAction::kPassOver
                             : SyncAction::kConvert;
     }
-  };
-  RunOrdered(jobs, decisions);
+  });
 
   // A new source whose audio an MP3 of a source that is gone holds was renamed: in the order
   // of the sources, each such MP3 taken once.

@@ -143,6 +143,18 @@ void RunOrdered(int64_t count, int32_t jobs, const std::function<void(int64_t)>&
   RunOrdered(jobs, items);
 }
 
+void RunInGroups(int64_t count, int32_t jobs, int64_t group,
+                 const std::function<void(int64_t)>& work) {
+  if (group < 1) group = 1;
+  OrderedWork groups;
+  groups.count = (count + group - 1) / group;
+  groups.work = [&](int64_t index) {
+    const int64_t first = index * group;
+    for (int64_t i = first; i < count && i < first + group; ++i) work(i);
+  };
+  RunOrdered(jobs, groups);
+}
+
 int32_t WorkersForEveryProcessor(int32_t max) {
   const int32_t processors = platform::UsableProcessorCount();
   return processors < 1 ? 1 : processors > max ? max : processors;

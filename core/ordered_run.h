@@ -44,5 +44,11 @@ void RunOrdered(int64_t count, int32_t jobs, const std::function<void(int64_t)>&
 // The most threads a run may have: /jN and korven-analyze's -jN take at most this many.
 constexpr int32_t kMaxJobs = 64;
 
+// work(i) for i from 0 to count - 1 on `jobs` threads, each taking `group` consecutive items at
+// a time: for many small items (a file's status, a few small reads), whose turns of the
+// runner's lock would otherwise cost more than the items. Nothing is handed back.
+void RunInGroups(int64_t count, int32_t jobs, int64_t group,
+                 const std::function<void(int64_t)>& work);
+
 // The number of threads of a run on every processor the process may use, from 1 to max.
 int32_t WorkersForEveryProcessor(int32_t max);

@@ -162,3 +162,18 @@ TEST(RunOrdered, RunsNoThreadForNoItems) {
   RunOrdered(0, 8, [&](int64_t) { ++calls; }, [&](int64_t) { ++calls; });
   EXPECT_EQ(calls, 0);
 }
+
+TEST(RunOrdered, InGroupsWorksEveryItemOnce) {
+  struct Row {
+    int64_t count, group;
+    int32_t jobs;
+  };
+  for (const Row& row : {Row{0, 32, 4}, Row{1, 32, 4}, Row{100, 32, 4}, Row{96, 32, 3},
+                         Row{7, 0, 2}, Row{50, 8, 1}}) {
+    SCOPED_TRACE(testing::Message() << row.count << " " << row.group << " " << row.jobs);
+    std::vector<std::atomic<int>> worked(static_cast<size_t>(row.count));
+    RunInGroups(row.count, row.jobs, row.group,
+                [&](int64_t i) { worked[static_cast<size_t>(i)].fetch_add(1); });
+    for (const std::atomic<int>& times : worked) EXPECT_EQ(times.load(), 1);
+  }
+}
