@@ -8,6 +8,7 @@
 #include <map>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <taglib/attachedpictureframe.h>
@@ -154,7 +155,6 @@ TEST(AnalysisMends, TheReportGrowsGeometrically) {
 TEST(AnalysisMends, ChangedAndSpecialFilesAreNotRead) {
   ScopedTempDir dir;
   const std::string mp3 = EncodeMp3({});
-  const std::string path = dir.Write("a.mp3", mp3);
   // A per-frame operation shortens the file during the walk.
   class Shortening : public Mp3Analysis {
    public:
@@ -169,18 +169,51 @@ TEST(AnalysisMends, ChangedAndSpecialFilesAreNotRead) {
     std::string file_;
     bool done_ = false;
   };
+  const std::string path = dir.Write("a.mp3", mp3);
   Shortening shortening(path);
   EXPECT_FALSE(shortening.scanFile(PathFromUtf8(path.c_str())));
   EXPECT_EQ(shortening.readResult, FileWindow::kChanged);
 
-  // Read through a small window, the shortened file ends the reads early.
-  dir.Write("b.mp3", mp3);
-  FileWindow window(64);
-  ASSERT_EQ(window.open(PathFromUtf8(dir.File("b.mp3").c_str())), 0);
-  ASSERT_NE(window.bytesAt(0, 4), nullptr);
-  std::filesystem::resize_file(dir.File("b.mp3"), 100);
-  EXPECT_EQ(window.bytesAt(500, 4), nullptr);
-  EXPECT_EQ(window.result(), FileWindow::kChanged);
+  // Through mapped views (the file is larger than the window): the pages past the new end read
+  // as zeros instead of ending the process, in two threads at once, each shortening its file.
+  const std::string longer = EncodeMp3({.seconds = 2});
+  ASSERT_GT(longer.size(), 3 * 4096u);
+  std::vector<std::thread> threads;
+  int32_t results[2] = {-1, -1};
+  bool scanned[2] = {true, true};
+  for (int i = 0; i < 2; ++i) {
+    const std::string file = dir.Write("mapped" + std::to_string(i) + ".mp3", longer);
+    threads.emplace_back([file, &result = results[i], &scan = scanned[i]] {
+      FileWindow window(4096);
+      if (window.open(PathFromUtf8(file.c_str())) != 0) return;
+      Shortening mapped(file);
+      scan = mapped.scanWindow(window);
+      result = mapped.readResult;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(scanned[i]);
+    EXPECT_EQ(results[i], FileWindow::kChanged);
+  }
+
+  // Read through a small window, or through a view, the shortened file ends the reads early.
+  for (const int32_t mapBytes : {0, FileWindow::kDefaultView}) {
+    SCOPED_TRACE(mapBytes);
+    dir.Write("b.mp3", longer);
+    FileWindow window(64, mapBytes);
+    ASSERT_EQ(window.open(PathFromUtf8(dir.File("b.mp3").c_str())), 0);
+    ASSERT_NE(window.bytesAt(0, 4), nullptr);
+    std::filesystem::resize_file(dir.File("b.mp3"), 100);
+    const uint8_t* past = window.bytesAt(3 * 4096, 4);
+    // A view hands out the bytes it maps; the read past the end gives zeros and marks it.
+    if (past != nullptr) {
+      EXPECT_EQ(past[0] | past[1] | past[2] | past[3], 0);
+    }
+    EXPECT_EQ(window.bytesAt(2 * 4096, 4), nullptr);
+    EXPECT_EQ(window.result(), FileWindow::kChanged);
+    EXPECT_FALSE(window.unchanged());
+  }
 
 #if !defined(_WIN32)  // no FIFOs or devices by path on Windows
   ASSERT_TRUE(MakeFifo(dir.File("fifo.mp3")));

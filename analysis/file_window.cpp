@@ -8,7 +8,8 @@
 #include "files/path_text.h"
 #include "platform/file_status.h"
 
-FileWindow::FileWindow(int32_t windowBytes) : capacity_(windowBytes > 16 ? windowBytes : 16) {}
+FileWindow::FileWindow(int32_t windowBytes, int32_t mapBytes)
+    : capacity_(windowBytes > 16 ? windowBytes : 16), mapBytes_(mapBytes > 0 ? mapBytes : 0) {}
 
 FileWindow::~FileWindow() {
   std::free(buffer_);
@@ -43,6 +44,11 @@ int32_t FileWindow::open(const String& path) {
   size_ = status.size;
   modifiedNanos_ = status.modifiedNanos;
   result_ = 0;
+  mapping_.unmap();
+  mapping_.clearFault();
+  filled_ = 0;
+  // A file that fits the window takes one read; a larger one is mapped where it can be.
+  mapFile_ = mapBytes_ > 0 && size_ > capacity_;
   return FileError::kSuccess;
 }
 
@@ -52,7 +58,30 @@ void FileWindow::openMemory(const char* data, int64_t size) {
   result_ = 0;
 }
 
+bool FileWindow::loadView(int64_t offset, int32_t n) {
+  // The view starts at the granule holding the request and reaches a view's size forward, or
+  // further for a single request that asks for it.
+  const int64_t granule = platform::FileMapping::Granularity();
+  const int64_t base = offset / granule * granule;
+  int64_t bytes = offset - base + n;
+  if (bytes < mapBytes_) bytes = mapBytes_;
+  if (bytes > size_ - base) bytes = size_ - base;
+  if (bytes > INT32_MAX) return false;
+  const uint8_t* view = mapping_.map(file_.handle(), base, bytes);
+  if (view == nullptr) return false;
+  data_ = view;
+  start_ = base;
+  filled_ = static_cast<int32_t>(bytes);
+  return true;
+}
+
 bool FileWindow::load(int64_t offset, int32_t n) {
+  if (mapFile_) {
+    if (loadView(offset, n)) return true;
+    // The system would not map it: reads from here on.
+    mapFile_ = false;
+    mapping_.unmap();
+  }
   // The window: the configured size, or the whole file when that is smaller, or more for a
   // single request that asks for it.
   int64_t wanted = size_ < capacity_ ? size_ : capacity_;
@@ -61,6 +90,7 @@ bool FileWindow::load(int64_t offset, int32_t n) {
     buffer_ = static_cast<uint8_t*>(ReallocOrDie(buffer_, static_cast<size_t>(wanted)));
     allocated_ = static_cast<int32_t>(wanted);
   }
+  data_ = buffer_;
   // The window starts at the request and reaches as far forward as it can: the walk reads on.
   int64_t want = size_ - offset;
   if (want > allocated_) want = allocated_;
@@ -90,7 +120,7 @@ const uint8_t* FileWindow::bytesAt(int64_t offset, int32_t n) {
   if (offset < start_ || offset + n > start_ + filled_) {
     if (!load(offset, n)) return nullptr;
   }
-  return buffer_ + (offset - start_);
+  return data_ + (offset - start_);
 }
 
 bool FileWindow::readAt(void* out, int32_t n, int64_t offset) {
@@ -103,13 +133,13 @@ bool FileWindow::readAt(void* out, int32_t n, int64_t offset) {
 
 int64_t FileWindow::find(uint8_t value, int64_t from) {
   if (from < 0) from = 0;
-  while (from < size_) {
+  while (from < size_ && !failed()) {
     int64_t left = start_ + filled_ - from;
     if (from < start_ || left <= 0) {
       if (!load(from, 1)) return -1;
       left = filled_;
     }
-    const uint8_t* at = buffer_ + (from - start_);
+    const uint8_t* at = data_ + (from - start_);
     const void* hit = std::memchr(at, value, static_cast<size_t>(left));
     if (hit != nullptr) return from + (static_cast<const uint8_t*>(hit) - at);
     from += left;

@@ -1,17 +1,22 @@
 // The bytes of a file as the analysis reads them: through one bounded window that is refilled
 // where the reader needs it, so that a file of any size is read in a fixed amount of memory.
-// The bytes come from an open file (ordinary reads at an offset) or from memory.
+// The bytes come from an open file or from memory. A file larger than the window is mapped in
+// views of up to mapBytes where the system allows it (no copy of the bytes; the pages of one
+// view at a time are resident), otherwise read into the window; one thread reads a window.
 #pragma once
 
 #include <cstdint>
 
 #include "core/string.h"
 #include "files/disk_file.h"
+#include "platform/file_mapping.h"
 
 class FileWindow {
  public:
   // Window bytes unless a single request asks for more.
   static constexpr int32_t kDefaultWindow = 1 << 20;
+  // Bytes of one mapped view unless a single request asks for more.
+  static constexpr int32_t kDefaultView = 8 << 20;
 
   // Results beyond the FileError codes (files/file_error.h).
   static constexpr int32_t kNotRegular = 100;  // a folder, FIFO, socket or device
@@ -20,7 +25,8 @@ class FileWindow {
   // The message of a FileError code or of one of the codes above.
   static const char* Message(int32_t result);
 
-  explicit FileWindow(int32_t windowBytes = kDefaultWindow);
+  // A mapBytes of 0 reads every file into the window.
+  explicit FileWindow(int32_t windowBytes = kDefaultWindow, int32_t mapBytes = kDefaultView);
   ~FileWindow();
   FileWindow(const FileWindow&) = delete;
   FileWindow& operator=(const FileWindow&) = delete;
@@ -42,15 +48,18 @@ class FileWindow {
 
   // True once a read failed or came up short of the size the file had at open, and once the
   // file's size or modification time differ from those at open (checked by unchanged()).
-  bool failed() const { return result_ != 0; }
+  // A read of a mapped page past the end of a file shortened meanwhile counts the same.
+  bool failed() const { return result() != 0; }
   // 0, or why reading failed: kChanged, kReadFailed.
-  int32_t result() const { return result_; }
+  int32_t result() const { return result_ != 0 ? result_ : mapping_.faulted() ? kChanged : 0; }
   // Asks the system again whether the file is as it was at open; false marks the read failed.
   bool unchanged();
 
  private:
   // Makes the window hold [offset, offset + n); false on a short or failed read.
   bool load(int64_t offset, int32_t n);
+  // load() through a mapped view; false when the system cannot map it.
+  bool loadView(int64_t offset, int32_t n);
 
   DiskFile file_;
   const char* memory_ = nullptr;
@@ -58,8 +67,12 @@ class FileWindow {
   int64_t modifiedNanos_ = 0;
   int32_t result_ = 0;
   int32_t capacity_;
+  int32_t mapBytes_;
+  bool mapFile_ = false;  // views of the file instead of reads
+  platform::FileMapping mapping_;
+  const uint8_t* data_ = nullptr;  // the window's bytes: in buffer_ or in the mapped view
   uint8_t* buffer_ = nullptr;
   int32_t allocated_ = 0;
-  int64_t start_ = 0;   // file offset of buffer_[0]
+  int64_t start_ = 0;   // file offset of data_[0]
   int32_t filled_ = 0;  // bytes of the window that hold file bytes
 };
