@@ -37,7 +37,7 @@ struct PlannedFile {
 struct BatchPlan {
   String targetFolder;             // a folder target's folder; empty for other targets
   Vector<String> searchFolders;    // each distinct folder the sources were found from
-  std::vector<PlannedFile> files;  // in the order of the specification or the list
+  std::vector<PlannedFile> files;  // in the order the file specification or the list names them
   std::vector<String> removals;    // /sync: MP3s whose sources are gone, removed after the walk
 };
 

@@ -9,7 +9,7 @@
 String TargetFolderOf(const String& target);
 
 // The MP3 of sourcePath in targetFolder: at the source's path below searchFolder (the folder
-// the specification searched it from), with the extension "mp3".
+// the file specification searched it from), with the extension "mp3".
 String MirroredTargetPath(const String& sourcePath, const String& searchFolder,
                           const String& targetFolder);
 

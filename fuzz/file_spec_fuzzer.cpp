@@ -1,4 +1,4 @@
-// The file-specification expander (see parser_inputs.h), against a small tree (spec_tree.h),
+// The file-specification expander (see parser_inputs.h), against a small tree (source_tree.h),
 // which becomes the current folder. Give the fuzzer absolute paths for its corpus and findings.
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/spec_tree.h"
+#include "fuzz/source_tree.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ std::string tree;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tree = parser_inputs::MakeTemporarySpecTree();
+  tree = parser_inputs::MakeTemporarySourceTree();
   if (chdir(tree.c_str()) != 0) abort();
   return 0;
 }

@@ -109,7 +109,7 @@ inline void RunCommandLine(const uint8_t* data, size_t size) {
 }
 
 // The small tree the file specifications are expanded against, made in the empty folder tree.
-inline bool MakeSpecTree(const std::string& tree) {
+inline bool MakeSourceTree(const std::string& tree) {
   for (const char* folder : {"/sub", "/sub/deeper", "/Other Folder", "/x.wav"})
 #if defined(_WIN32)
     if (mkdir((tree + folder).c_str()) != 0) return false;
@@ -178,7 +178,7 @@ inline bool FileSpecHolds(const std::string& tree, const uint8_t* data, size_t s
 }
 
 // The source-list reader: the first byte chooses the number of shares (0 to 4), the rest is a
-// list, read from the tree (the spec tree) as its base folder. False when a file is taken
+// list, read from the small source tree as its base folder. False when a file is taken
 // twice, is missing, or falls outside its share; when the runs of the shares do not take
 // exactly the files of the whole list between them; or when the same entries written with
 // CR LF instead of LF, or with NUL bytes instead of line ends, give other files.

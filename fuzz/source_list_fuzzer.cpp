@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/spec_tree.h"
+#include "fuzz/source_tree.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::string tree;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tree = parser_inputs::MakeTemporarySpecTree();
+  tree = parser_inputs::MakeTemporarySourceTree();
   return 0;
 }
 

@@ -86,13 +86,13 @@ debian_source_apt() {
 # "checked", the original tarball is fetched alone and compared with the checksum in the .dsc
 # (the archive may lack the upstream signature the normal fetch insists on).
 fetch() {
-  local source=$1 how=${2:-} spec="$1=${versions[$1]}"
+  local source=$1 how=${2:-} wanted="$1=${versions[$1]}"
   mkdir -p "$work/fetch/$source" "$work/src"
   cd "$work/fetch/$source"
-  if ! apt-get "${apt_options[@]}" source --print-uris "$spec" >uris 2>>"$log"; then
-    echo "$(basename "$0"): $spec is no longer in the archive; using its newest version" >&2
-    spec=$source
-    apt-get "${apt_options[@]}" source --print-uris "$spec" >uris 2>>"$log"
+  if ! apt-get "${apt_options[@]}" source --print-uris "$wanted" >uris 2>>"$log"; then
+    echo "$(basename "$0"): $wanted is no longer in the archive; using its newest version" >&2
+    wanted=$source
+    apt-get "${apt_options[@]}" source --print-uris "$wanted" >uris 2>>"$log"
   fi
   if [ "$how" = checked ]; then
     # Lines: 'URI' FILE SIZE HASH. The .dsc itself is checked by apt against the signed index.
@@ -108,7 +108,7 @@ fetch() {
       ./*.dsc >sums
     quiet sha256sum -c sums
   else
-    quiet apt-get "${apt_options[@]}" source "$spec"
+    quiet apt-get "${apt_options[@]}" source "$wanted"
     mv "$(find . -mindepth 1 -maxdepth 1 -type d | head -1)" unpacked
   fi
   mv unpacked "$work/src/$source"

@@ -74,14 +74,14 @@ TEST(FuzzRegressions, ParserInputsAreHandledCleanly) {
          // In the child only: the tree becomes its current folder.
          const std::string tree = folder + "/tree";
          fs::remove_all(tree);
-         return fs::create_directory(tree) && parser_inputs::MakeSpecTree(tree) &&
+         return fs::create_directory(tree) && parser_inputs::MakeSourceTree(tree) &&
                 chdir(tree.c_str()) == 0 && parser_inputs::FileSpecHolds(tree, data, size);
        }},
       {"source_list",
        [&](const uint8_t* data, size_t size) {
          const std::string tree = folder + "/list-tree";
          fs::remove_all(tree);
-         return fs::create_directory(tree) && parser_inputs::MakeSpecTree(tree) &&
+         return fs::create_directory(tree) && parser_inputs::MakeSourceTree(tree) &&
                 parser_inputs::SourceListHolds(tree, data, size);
        }},
       {"folder_target", parser_inputs::FolderTargetHolds},

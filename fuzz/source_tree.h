@@ -13,7 +13,7 @@
 namespace parser_inputs {
 
 // The tree's folder; the process ends when it cannot be made.
-inline std::string MakeTemporarySpecTree() {
+inline std::string MakeTemporarySourceTree() {
   static std::string tree;
   char name[] = "/dev/shm/korven-fuzz-XXXXXX";
   char fallback[] = "/tmp/korven-fuzz-XXXXXX";
@@ -22,7 +22,7 @@ inline std::string MakeTemporarySpecTree() {
   if (!made) abort();
   tree = made;
   std::atexit([] { std::filesystem::remove_all(tree); });
-  if (!MakeSpecTree(tree)) abort();
+  if (!MakeSourceTree(tree)) abort();
   return tree;
 }
 
