@@ -147,6 +147,10 @@ class Mp3Audit {
   // format is not looked for here.
   bool confirmedAt(FileWindow& file, int64_t at, MpegFrameHeader& frame, int32_t chain);
   int64_t resynchronise(FileWindow& file, int64_t from);
+  // Records the junk from from up to again, the next frame found, and reads that frame into
+  // frame at at; with no frame found (again < 0) the junk runs to the end and it gives false.
+  bool skipJunk(FileWindow& file, int64_t from, int64_t again, MpegFrameHeader& frame,
+                int64_t& at);
   void acceptFrame(FileWindow& file, const MpegFrameHeader& frame);
   void noteChanges(const MpegFrameHeader& previous, const MpegFrameHeader& frame);
   void readHeaders(FileWindow& file, const MpegFrameHeader& frame);

@@ -104,6 +104,11 @@ void Mp3Audit::walk(FileWindow& file, int64_t first) {
   firstFrame = frame;
   readHeaders(file, frame);
   MpegFrameHeader previous = frame;
+  const auto accept = [&] {
+    acceptFrame(file, frame);
+    noteChanges(previous, frame);
+    previous = frame;
+  };
   int64_t at = first;
   for (;;) {
     const int64_t end = at + frame.frameLength();
@@ -116,9 +121,7 @@ void Mp3Audit::walk(FileWindow& file, int64_t first) {
     const bool confirmed =
         end == audioEnd || (next.readHeaderAt(file, end) && next.layer() == frame.layer());
     if (confirmed) {
-      acceptFrame(file, frame);
-      noteChanges(previous, frame);
-      previous = frame;
+      accept();
       if (end == audioEnd) break;
       at = end;
       frame = next;
@@ -128,21 +131,12 @@ void Mp3Audit::walk(FileWindow& file, int64_t first) {
     const uint8_t* tag = file.bytesAt(end, 10);
     const int64_t tagSize = tag != nullptr && std::memcmp(tag, "ID3", 3) == 0 ? Id3v2TagSize(tag) : -1;
     if (tagSize > 0 && end + tagSize <= audioEnd) {
-      acceptFrame(file, frame);
-      noteChanges(previous, frame);
-      previous = frame;
+      accept();
       add(AuditKind::kId3v2InAudio, end, tagSize, tagSize);
       at = end + tagSize;
       if (at == audioEnd) break;
       if (frame.readHeaderAt(file, at)) continue;
-      const int64_t again = resynchronise(file, at);
-      if (again < 0) {
-        add(AuditKind::kJunkAfterAudio, at, 0, audioEnd - at);
-        break;
-      }
-      add(AuditKind::kJunkInAudio, at, 0, again - at);
-      at = again;
-      frame.readHeaderAt(file, at);
+      if (!skipJunk(file, at, resynchronise(file, at), frame, at)) break;
       continue;
     }
     // No frame where this one ends: either this frame is cut short by the next one, which
@@ -150,24 +144,30 @@ void Mp3Audit::walk(FileWindow& file, int64_t first) {
     const int64_t again = resynchronise(file, at + 1);
     if (again >= 0 && again < end) {
       add(AuditKind::kJunkInAudio, at, frame.frameLength(), again - at);
-    } else {
-      acceptFrame(file, frame);
-      noteChanges(previous, frame);
-      previous = frame;
-      if (again < 0) {
-        add(AuditKind::kJunkAfterAudio, end, 0, audioEnd - end);
-        break;
-      }
-      add(AuditKind::kJunkInAudio, end, 0, again - end);
+      at = again;
+      frame.readHeaderAt(file, at);
+      continue;
     }
-    at = again;
-    frame.readHeaderAt(file, at);
+    accept();
+    if (!skipJunk(file, end, again, frame, at)) break;
   }
   if (musicDone_ >= 0) {
     runMusicCrc(file, acceptedEnd_);
     if (acceptedEnd_ < musicEnd_) forkFramesCrc();
     runMusicCrc(file, musicEnd_);
   }
+}
+
+bool Mp3Audit::skipJunk(FileWindow& file, int64_t from, int64_t again, MpegFrameHeader& frame,
+                        int64_t& at) {
+  if (again < 0) {
+    add(AuditKind::kJunkAfterAudio, from, 0, audioEnd - from);
+    return false;
+  }
+  add(AuditKind::kJunkInAudio, from, 0, again - from);
+  at = again;
+  frame.readHeaderAt(file, at);
+  return true;
 }
 
 void Mp3Audit::forkFramesCrc() {
