@@ -5,8 +5,8 @@
 # Linux korven-analyze's reports on both are the same apart from the path), and
 # korven-analyze.exe must print the same report as korven-analyze apart from the path; Ctrl+C in
 # a terminal must stop a conversion cleanly; a target with "/" and "y" from a pipe work; the
-# switch sets of tests/engine_identity_cases.txt give the Linux build's MP3s. With ZIP, the package must hold the programs, the engine's two
-# builds, the README and the licence texts.
+# switch sets of tests/engine_identity_cases.txt give the Linux build's MP3s. With ZIP, the
+# package must hold the programs, the engine's two builds, the README and the licence texts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 linux=$(cd "${1:-$root/build/release/bin}" && pwd)
@@ -130,8 +130,8 @@ PYTHON
 
 if [ -n "$zip" ]; then
   listing=$(python3 -m zipfile -l "$zip")
-  for file in korven.exe korven-analyze.exe lame_enc.dll lame_enc_v3.dll README.md LAME-COPYING.txt \
-    libFLAC-COPYING.txt TagLib-COPYING.MPL.txt; do
+  for file in korven.exe korven-analyze.exe lame_enc.dll lame_enc_v3.dll README.md \
+    LAME-COPYING.txt libFLAC-COPYING.txt TagLib-COPYING.MPL.txt; do
     grep -q "/$file " <<<"$listing" || fail "$zip lacks $file"
   done
 fi
