@@ -7,6 +7,7 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2frame.h>
 #include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2synchdata.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
@@ -546,14 +547,14 @@ std::string PrepareFor23(TagLib::ID3v2::Tag& tag) {
 // its padding when they fit, else the tag grows.
 bool AddRawFrames23(CheckedStream& stream, const std::string& frames) {
   if (frames.empty()) return true;
+  const TagLib::ByteVector raw(frames.data(), static_cast<unsigned int>(frames.size()));
   stream.seek(0, TagLib::IOStream::Beginning);
   const TagLib::ByteVector header = stream.readBlock(10);
   if (!header.startsWith("ID3")) {
     // TagLib wrote no tag (the frames were all there was): a tag of these frames alone.
     TagLib::ByteVector tag("ID3\x03\x00\x00", 6);
-    const uint32_t size = static_cast<uint32_t>(frames.size()) + 1024;
-    for (int shift = 21; shift >= 0; shift -= 7) tag.append(static_cast<char>((size >> shift) & 0x7F));
-    tag.append(TagLib::ByteVector(frames.data(), static_cast<unsigned int>(frames.size())));
+    tag.append(TagLib::ID3v2::SynchData::fromUInt(raw.size() + 1024));
+    tag.append(raw);
     tag.append(TagLib::ByteVector(1024, '\0'));
     stream.insert(tag, 0, 0);
     return !stream.failed();
@@ -573,19 +574,16 @@ bool AddRawFrames23(CheckedStream& stream, const std::string& frames) {
   const uint32_t room = size - end;
   if (frames.size() <= room) {
     stream.seek(10 + end, TagLib::IOStream::Beginning);
-    stream.writeBlock(TagLib::ByteVector(frames.data(), static_cast<unsigned int>(frames.size())));
+    stream.writeBlock(raw);
     return !stream.failed();
   }
   const uint32_t grow = static_cast<uint32_t>(frames.size()) - room + 1024;
   if (uint64_t{size} + grow > kMaxId3v2TagBytes) return false;
-  TagLib::ByteVector added(frames.data(), static_cast<unsigned int>(frames.size()));
+  TagLib::ByteVector added = raw;
   added.resize(added.size() + 1024, '\0');
   stream.insert(added, 10 + end, room);
-  const uint32_t newSize = size + grow;
-  TagLib::ByteVector sizeBytes(4, '\0');
-  for (int i = 0; i < 4; ++i) sizeBytes[i] = static_cast<char>((newSize >> (21 - 7 * i)) & 0x7F);
   stream.seek(6, TagLib::IOStream::Beginning);
-  stream.writeBlock(sizeBytes);
+  stream.writeBlock(TagLib::ID3v2::SynchData::fromUInt(size + grow));
   return !stream.failed();
 }
 
