@@ -78,6 +78,14 @@ int32_t LoadFileW(const String& path, String& out) {
   return FileError::kSuccess;
 }
 
+platform::FileHandle OpenSharedForReading(const String& path) {
+  platform::OpenRequest request;
+  request.read = true;
+  request.shareRead = true;
+  request.shareWrite = true;
+  return platform::OpenFileHandle(PathUtf8(path).TextA(), request);
+}
+
 bool IsReadOnly(const String& path) {
   uint32_t attributes = 0;
   if (path.CountW() == 0 || !platform::GetAttributes(PathUtf8(path).TextA(), &attributes))

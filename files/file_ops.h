@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/string.h"
+#include "platform/file.h"
 
 // Deletes a file, clearing its read-only state first. Only options 0 exist. An empty path fails
 // with the last error set to invalid parameter.
@@ -25,6 +26,9 @@ int64_t FileSizeOf(const String& path);
 // Reads the whole file into out; a FileError code (out emptied on failure and for an empty
 // file). Files of 2 GiB and more give the too-large code.
 int32_t LoadFileW(const String& path, String& out);
+// Opens an existing file for reading while others may go on reading and writing it; kNoFile
+// when it cannot be opened. The caller closes the handle.
+platform::FileHandle OpenSharedForReading(const String& path);
 // The read-only attribute: true when nobody may write the file.
 bool IsReadOnly(const String& path);
 // Sets the attribute bits inside mask to those of bits; only the read-only bit can change here.

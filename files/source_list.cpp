@@ -43,11 +43,7 @@ String ResolveListEntry(const String& entry, const String& base) {
 bool ReadListBytes(const String& path, std::string& bytes) {
   bytes.clear();
   if (path.EqualsW(u"-")) return ReadToEnd(platform::StandardInput(), bytes);
-  platform::OpenRequest request;
-  request.read = true;
-  request.shareRead = true;
-  request.shareWrite = true;
-  platform::FileHandle file = platform::OpenFileHandle(PathUtf8(path).TextA(), request);
+  platform::FileHandle file = OpenSharedForReading(path);
   if (file == platform::kNoFile) return false;
   bool read = ReadToEnd(file, bytes);
   platform::CloseFile(file);

@@ -8,8 +8,9 @@
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "platform/file.h"
+#include "files/file_ops.h"
 #include "files/path_text.h"
+#include "platform/file.h"
 #include "platform/text_conv.h"
 #include "platform/utf8.h"
 
@@ -360,11 +361,7 @@ bool ReadFlacTags(const String& path, SourceTags& tags) {
 }
 
 bool ReadWavTags(const String& path, SourceTags& tags) {
-  platform::OpenRequest request;
-  request.read = true;
-  request.shareRead = true;
-  request.shareWrite = true;
-  platform::FileHandle file = platform::OpenFileHandle(PathUtf8(path).TextA(), request);
+  platform::FileHandle file = OpenSharedForReading(path);
   if (file == platform::kNoFile) return false;
   // Exactly count bytes at the file's position.
   auto read = [file](void* buffer, int64_t count) {
