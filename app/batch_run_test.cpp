@@ -291,6 +291,17 @@ std::string ManyWalks() {
   for (int i = 0; i < 1000; ++i) spec += "t/*.none /s\n";
   return spec;
 }
+
+// Ends a run stopped by the user while it encoded a.wav with a terminal attached: the abort
+// code, the abort line after a's name, no a.mp3, and the terminal back in line mode.
+void FinishStoppedTerminalRun(KorvenProcess& process, const std::string& a,
+                              const ScopedTempDir& dir) {
+  KorvenResult result = process.Finish();
+  EXPECT_EQ(result.exitCode, 254);
+  EXPECT_EQ(NormalizeBatchOutput(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
+  EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
+  EXPECT_TRUE(process.LineMode());
+}
 #endif
 
 TEST(RunBatch, StopSignalAbortsTheRunAndRemovesThePartialTarget) {
@@ -386,11 +397,7 @@ TEST(RunBatch, CtrlZRestoresTheTerminalAndKeyModeReturns) {
   EXPECT_FALSE(process.LineMode());
   // Escape works at once again, without Enter.
   process.Write("\x1b");
-  KorvenResult result = process.Finish();
-  EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(NormalizeBatchOutput(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
-  EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
-  EXPECT_TRUE(process.LineMode());
+  FinishStoppedTerminalRun(process, a, dir);
 #endif
 }
 
@@ -409,11 +416,7 @@ TEST(RunBatch, OutputIntoAPipeLeavesTheTerminalToItsReader) {
     usleep(10000);
   }
   process.Signal(SIGINT);
-  KorvenResult result = process.Finish();
-  EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(NormalizeBatchOutput(result.out), a + "\r\nFailed, code 1: Aborted by the user\r\n");
-  EXPECT_FALSE(fs::exists(dir.File("a.mp3")));
-  EXPECT_TRUE(process.LineMode());
+  FinishStoppedTerminalRun(process, a, dir);
 #endif
 }
 
