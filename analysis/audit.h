@@ -91,6 +91,12 @@ class Mp3Audit {
 
   // Set before the audit to have the frames of the ID3v2 tags before the audio read.
   bool readTagFrames = false;
+  // Set before the audit to have this many threads beside the walk compute the music CRC of a
+  // file whose music has at least crcAheadBytes, in pieces of crcPieceBytes (mapping its pages
+  // ahead of the walk); 0: the walk computes it alone.
+  int32_t crcThreads = 0;
+  int64_t crcAheadBytes = 8 << 20;
+  int64_t crcPieceBytes = 4 << 20;
 
   // The audit of the file at path; false when it cannot be read (readResult tells why).
   bool auditFile(const String& path);
@@ -111,7 +117,10 @@ class Mp3Audit {
   std::vector<FileBlock> leadingTags;   // ID3v2 (and APE) tags before the audio, in order
   std::vector<FileBlock> trailingTags;  // tags after the audio, from the end of the file inward
   std::vector<FileBlock> id3v1Tags;     // the ID3v1 tags among them, the last one first
-  std::vector<FileBlock> frames;        // the confirmed frames, the Xing/VBRI frame included
+  // The confirmed frames, adjacent ones joined into blocks of up to kMaxFrameBlock bytes; the
+  // Xing/VBRI frame is a block of its own.
+  std::vector<FileBlock> frames;
+  static constexpr int64_t kMaxFrameBlock = 1 << 20;
   int64_t audioStart = 0;  // after the leading tags
   int64_t audioEnd = 0;    // before the trailing tags
   bool hasMp3GainItems = false;  // an APE tag holds MP3GAIN_* items
@@ -152,11 +161,20 @@ class Mp3Audit {
   bool skipJunk(FileWindow& file, int64_t from, int64_t again, MpegFrameHeader& frame,
                 int64_t& at);
   void acceptFrame(FileWindow& file, const MpegFrameHeader& frame);
+  // Takes the frames from frame (at at) on that repeat the header of the audio frame taken
+  // last and whose next header repeats it too, as far as the window holds them; frame, at
+  // and previous then stand at the first frame not taken.
+  void takeRepeats(FileWindow& file, MpegFrameHeader& frame, int64_t& at,
+                   MpegFrameHeader& previous);
+  // Adds [offset, offset + size) to the frames.
+  void addFrameBytes(int64_t offset, int64_t size, bool headerFrame);
   void noteChanges(const MpegFrameHeader& previous, const MpegFrameHeader& frame);
   void readHeaders(FileWindow& file, const MpegFrameHeader& frame);
   void checkFrameCrc(FileWindow& file, const MpegFrameHeader& frame);
   void runMusicCrc(FileWindow& file, int64_t to);
-  void forkFramesCrc();
+  void startMusicCrcAhead(FileWindow& file);
+  void finishMusicCrcAhead(FileWindow& file);
+  void forkFramesCrc(FileWindow& file);
   void checkHeaders(FileWindow& file);
   void add(AuditKind kind, int64_t offset, int64_t stated = 0, int64_t found = 0,
            bool failed = true);
@@ -166,6 +184,9 @@ class Mp3Audit {
   int64_t musicEnd_ = -1;
   int64_t musicDone_ = -1;
   uint32_t musicCrc_ = 0;
+  // With crcThreads: the music CRC of each piece of the read-ahead, computed beside the walk.
+  bool crcAhead_ = false;
+  std::vector<uint32_t> pieceCrcs_;
   // The CRC over the frames only, junk between them left out: the music CRC until junk
   // comes (forked then), computed on its own only after it.
   int64_t listedProblems_ = 0;
@@ -173,6 +194,9 @@ class Mp3Audit {
   int64_t acceptedEnd_ = 0;  // where the last frame the walk took ends
   uint32_t framesCrc_ = 0;
   int64_t framesCrcLeft_ = 0;
+  // The header of the audio frame taken last, without the bits that may differ from frame to
+  // frame of one stream (padding, private bit, mode extension, copyright, original); 0: none.
+  uint32_t repeatKey_ = 0;
   int32_t minBitRate_ = 0;
   int32_t maxBitRate_ = 0;
   bool freeFormat_ = false;

@@ -2,6 +2,7 @@
 // first frame that the frames after it confirm, every frame after it with the changes, gaps
 // and the truncation it finds, and the checks of the headers against what was found. The
 // bytes of the file are read once: the CRCs run over them as the walk passes.
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/audit.h"
@@ -16,6 +17,28 @@ namespace {
 
 // The music CRC runs over this many bytes at a time (or to the end of the music).
 constexpr int64_t kMusicCrcRun = 1 << 16;
+
+// The CRC of the bytes [from, to) of file continued from crc; where it stopped (before to when
+// the bytes could not be read).
+int64_t RunCrc(FileWindow& file, int64_t from, int64_t to, uint32_t& crc) {
+  constexpr int32_t kPiece = 1 << 16;
+  while (from < to) {
+    const int32_t n = to - from < kPiece ? static_cast<int32_t>(to - from) : kPiece;
+    const uint8_t* bytes = file.bytesAt(from, n);
+    if (bytes == nullptr) break;
+    crc = LameCrc16(crc, bytes, n);
+    from += n;
+  }
+  return from;
+}
+
+// The header bits that may differ between the frames of one stream and change nothing the
+// audit looks at: padding, private bit, mode extension, copyright, original.
+constexpr uint32_t kFreeHeaderBits = 0x0200 | 0x0100 | 0x0030 | 0x000C;
+
+uint32_t RepeatKey(const uint8_t* header) {
+  return BigEndian32(header) & ~kFreeHeaderBits;
+}
 
 // Two frames belong to one stream: the same version, layer and sample rate.
 bool SameStream(const MpegFrameHeader& a, const MpegFrameHeader& b) {
@@ -32,9 +55,12 @@ int32_t SideInfoBytes(const MpegFrameHeader& frame) {
 }  // namespace
 
 void Mp3Audit::reset() {
-  const bool tagFramesAsked = readTagFrames;
-  *this = Mp3Audit();
-  readTagFrames = tagFramesAsked;
+  Mp3Audit fresh;
+  fresh.readTagFrames = readTagFrames;
+  fresh.crcThreads = crcThreads;
+  fresh.crcAheadBytes = crcAheadBytes;
+  fresh.crcPieceBytes = crcPieceBytes;
+  *this = std::move(fresh);
 }
 
 bool Mp3Audit::auditWindow(FileWindow& file) {
@@ -103,6 +129,7 @@ void Mp3Audit::walk(FileWindow& file, int64_t first) {
   frame.readHeaderAt(file, first);
   firstFrame = frame;
   readHeaders(file, frame);
+  startMusicCrcAhead(file);
   MpegFrameHeader previous = frame;
   const auto accept = [&] {
     acceptFrame(file, frame);
@@ -111,6 +138,7 @@ void Mp3Audit::walk(FileWindow& file, int64_t first) {
   };
   int64_t at = first;
   for (;;) {
+    if (RepeatKey(frame.bytes) == repeatKey_) takeRepeats(file, frame, at, previous);
     const int64_t end = at + frame.frameLength();
     if (end > audioEnd) {
       // The end of the audio cuts the last frame: it is no frame, its bytes are missing.
@@ -153,8 +181,9 @@ void Mp3Audit::walk(FileWindow& file, int64_t first) {
   }
   if (musicDone_ >= 0) {
     runMusicCrc(file, acceptedEnd_);
-    if (acceptedEnd_ < musicEnd_) forkFramesCrc();
+    if (acceptedEnd_ < musicEnd_) forkFramesCrc(file);
     runMusicCrc(file, musicEnd_);
+    finishMusicCrcAhead(file);
   }
 }
 
@@ -170,10 +199,19 @@ bool Mp3Audit::skipJunk(FileWindow& file, int64_t from, int64_t again, MpegFrame
   return true;
 }
 
-void Mp3Audit::forkFramesCrc() {
+void Mp3Audit::forkFramesCrc(FileWindow& file) {
   if (framesCrcForked_) return;
-  // Up to here the music was frames alone: both CRCs are the same so far.
   framesCrcForked_ = true;
+  if (crcAhead_) {
+    // The music CRC is worked out beside the walk: the frames' one starts over the music up to
+    // here on its own.
+    framesCrc_ = 0;
+    const int64_t done = RunCrc(file, musicStart_, std::min({acceptedEnd_, musicEnd_, file.size()}),
+                                framesCrc_);
+    framesCrcLeft_ = musicEnd_ - done;
+    return;
+  }
+  // Up to here the music was frames alone: both CRCs are the same so far.
   framesCrc_ = musicCrc_;
   framesCrcLeft_ = musicEnd_ - musicDone_;
 }
@@ -209,24 +247,102 @@ void Mp3Audit::readHeaders(FileWindow& file, const MpegFrameHeader& frame) {
 }
 
 void Mp3Audit::runMusicCrc(FileWindow& file, int64_t to) {
-  if (musicDone_ < 0) return;
-  if (to > musicEnd_) to = musicEnd_;
-  if (to > file.size()) to = file.size();
-  constexpr int32_t kPiece = 1 << 16;
-  while (musicDone_ < to) {
-    const int32_t n = to - musicDone_ < kPiece ? static_cast<int32_t>(to - musicDone_) : kPiece;
-    const uint8_t* bytes = file.bytesAt(musicDone_, n);
-    if (bytes == nullptr) return;
-    musicCrc_ = LameCrc16(musicCrc_, bytes, n);
-    musicDone_ += n;
+  if (musicDone_ < 0 || crcAhead_) return;
+  to = std::min({to, musicEnd_, file.size()});
+  if (musicDone_ < to) musicDone_ = RunCrc(file, musicDone_, to, musicCrc_);
+}
+
+void Mp3Audit::startMusicCrcAhead(FileWindow& file) {
+  const int64_t to = std::min(musicEnd_, file.size());
+  if (crcThreads < 1 || musicDone_ < 0 || to - musicStart_ < crcAheadBytes || crcPieceBytes < 1) {
+    return;
   }
+  const int64_t pieces = (to - musicStart_ + crcPieceBytes - 1) / crcPieceBytes;
+  pieceCrcs_.assign(static_cast<size_t>(pieces), 0);
+  crcAhead_ = file.startReadAhead(musicStart_, to, crcPieceBytes, crcThreads,
+                                  [this](int64_t piece, const uint8_t* bytes, int64_t n) {
+                                    pieceCrcs_[static_cast<size_t>(piece)] = LameCrc16(0, bytes, n);
+                                  });
+}
+
+void Mp3Audit::finishMusicCrcAhead(FileWindow& file) {
+  if (!crcAhead_) return;
+  crcAhead_ = false;
+  const int64_t to = std::min(musicEnd_, file.size());
+  if (file.finishReadAhead()) {
+    // The CRC of the whole music from those of its pieces.
+    for (size_t piece = 0; piece < pieceCrcs_.size(); ++piece) {
+      const int64_t start = musicStart_ + static_cast<int64_t>(piece) * crcPieceBytes;
+      musicCrc_ = LameCrc16Joined(musicCrc_, pieceCrcs_[piece], std::min(to - start, crcPieceBytes));
+    }
+    musicDone_ = to;
+  } else {
+    // A piece could not be worked beside the walk: the walk's own run over the whole music.
+    runMusicCrc(file, musicEnd_);
+  }
+  pieceCrcs_.clear();
+}
+
+void Mp3Audit::addFrameBytes(int64_t offset, int64_t size, bool headerFrame) {
+  if (headerFrame) {
+    frames.push_back({offset, size});
+    return;
+  }
+  while (size > 0) {
+    int64_t n = std::min(size, kMaxFrameBlock);
+    FileBlock* last = frames.empty() ? nullptr : &frames.back();
+    const bool lastIsHeader = last != nullptr && ((hasXing && last->offset == xing.frameOffset) ||
+                                                  (hasVbri && last->offset == vbri.frameOffset));
+    if (last != nullptr && !lastIsHeader && last->offset + last->size == offset &&
+        last->size < kMaxFrameBlock) {
+      n = std::min(size, kMaxFrameBlock - last->size);
+      last->size += n;
+    } else {
+      frames.push_back({offset, n});
+    }
+    offset += n;
+    size -= n;
+  }
+}
+
+void Mp3Audit::takeRepeats(FileWindow& file, MpegFrameHeader& frame, int64_t& at,
+                           MpegFrameHeader& previous) {
+  // A frame CRC is checked frame by frame, and once junk made the frames' music CRC its own,
+  // it runs frame by frame too; a frame after junk or a tag starts a run of its own.
+  if (frame.hasCrc() || framesCrcForked_ || at != acceptedEnd_) return;
+  const uint8_t* bytes;
+  const int64_t held = file.held(at, bytes);
+  if (held < 4) return;
+  // The same header but for its free bits: valid, of the same length but for the padding, the
+  // same bit rate, sample rate, version and layer as the audio frame before it.
+  const int32_t slot = frame.layer() == kLayer1 ? 4 : 1;
+  const int32_t unpadded = frame.frameLength() - frame.padding() * slot;
+  int64_t taken = 0;      // the bytes of the frames taken
+  int64_t last = -1;      // where the last one starts, relative to at
+  for (;;) {
+    const int64_t next = taken + unpadded + ((bytes[taken + 2] & 0x02) != 0 ? slot : 0);
+    // The next header confirms this frame when the window holds it whole inside the audio.
+    if (next + 4 > held || at + next + 4 > audioEnd || RepeatKey(bytes + next) != repeatKey_) break;
+    last = taken;
+    taken = next;
+    ++audioFrames;
+  }
+  if (last < 0) return;
+  addFrameBytes(at, taken, false);
+  acceptedEnd_ = at + taken;
+  if (hasXing) streamBytes = acceptedEnd_ - xing.frameOffset;
+  previous.readHeaderAt(file, at + last);
+  at += taken;
+  frame.readHeaderAt(file, at);
+  if (musicDone_ >= 0 && acceptedEnd_ - musicDone_ >= kMusicCrcRun) runMusicCrc(file, acceptedEnd_);
 }
 
 void Mp3Audit::acceptFrame(FileWindow& file, const MpegFrameHeader& frame) {
   const int64_t end = frame.offset + frame.frameLength();
-  frames.push_back({frame.offset, frame.frameLength()});
   const bool headerFrame = (hasXing && frame.offset == xing.frameOffset) ||
                            (hasVbri && frame.offset == vbri.frameOffset);
+  addFrameBytes(frame.offset, frame.frameLength(), headerFrame);
+  repeatKey_ = headerFrame ? 0 : RepeatKey(frame.bytes);
   if (!headerFrame) {
     ++audioFrames;
     const int32_t rate = frame.bitRate();
@@ -238,7 +354,7 @@ void Mp3Audit::acceptFrame(FileWindow& file, const MpegFrameHeader& frame) {
     if (frame.offset > acceptedEnd_) {
       // Junk before this frame: from here on the music CRC and the frames' differ.
       runMusicCrc(file, acceptedEnd_);
-      forkFramesCrc();
+      forkFramesCrc(file);
     }
     // The CRC over the frames alone, once junk made it differ from the music's.
     if (framesCrcForked_) {

@@ -7,8 +7,10 @@
 
 #include "analysis/audit.h"
 #include "analysis/file_window.h"
+#include "files/path_text.h"
 #include "tests/analysis_test_support.h"
 #include "tests/audit_fixtures.h"
+#include "tests/temp_dir.h"
 
 using namespace analysis_test;
 
@@ -106,6 +108,48 @@ TEST(Mp3Audit, ALongListOfProblemsIsCutWithACount) {
   EXPECT_EQ(audit.unlistedProblems, 25);
   const std::string records = CheckRecords("t.mp3", audit, '\n');
   EXPECT_EQ(records.substr(records.rfind("t.mp3: ")), "t.mp3: -: 25 more problems, not listed\n");
+}
+
+// Everything an audit found, as text, for comparing two audits of one file.
+std::string Findings(const Mp3Audit& audit) {
+  std::string text = "frames " + Text(audit.audioFrames) + ", bytes " + Text(audit.streamBytes) +
+                     ", frames' music CRC " + Text(audit.framesMusicCrc()) + "\n";
+  for (const AuditResult& r : audit.results) {
+    text += std::string(AuditKindName(r.kind)) + " " + Text(r.offset) + " " + Text(r.stated) + " " +
+            Text(r.found) + (r.failed ? " failed: " : " held: ") + r.text + "\n";
+  }
+  for (const FileBlock& block : audit.frames) text += Text(block.offset) + "+" + Text(block.size) + " ";
+  return text;
+}
+
+// With threads beside the walk for the music CRC (here in pieces of a few hundred bytes, so
+// that the walk crosses many), every file gets the findings of the walk alone: the faults and
+// valid layouts, junk among the frames (whose frames' CRC the walk then works out itself), a
+// flipped byte of music, a stream cut short and an encoder's longer file.
+TEST(Mp3Audit, TheMusicCrcBesideTheWalkFindsWhatTheWalkFinds) {
+  ScopedTempDir dir;
+  std::vector<audit_test::AuditFixture> files = audit_test::AuditFixtures();
+  const std::string longer = EncodeMp3({.kbps = 320, .seconds = 4});
+  files.push_back({"longer", longer, {}, "", ""});
+  files.push_back({"longer_cut", longer.substr(0, longer.size() * 2 / 3), {}, "", ""});
+  for (const audit_test::AuditFixture& fixture : files) {
+    SCOPED_TRACE(fixture.name);
+    const String path = PathFromUtf8(dir.Write(fixture.name + ".mp3", fixture.bytes).c_str());
+    FileWindow alone(256);
+    ASSERT_EQ(alone.open(path), 0);
+    Mp3Audit walk;
+    ASSERT_TRUE(walk.auditWindow(alone));
+    for (const int64_t piece : {333, 4096}) {
+      FileWindow beside(256);
+      ASSERT_EQ(beside.open(path), 0);
+      Mp3Audit audit;
+      audit.crcThreads = 3;
+      audit.crcAheadBytes = 1;
+      audit.crcPieceBytes = piece;
+      ASSERT_TRUE(audit.auditWindow(beside));
+      EXPECT_EQ(Findings(audit), Findings(walk));
+    }
+  }
 }
 
 }  // namespace

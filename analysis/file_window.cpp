@@ -1,7 +1,12 @@
 #include "analysis/file_window.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "core/fatal.h"
 #include "files/file_error.h"
@@ -11,8 +16,171 @@
 FileWindow::FileWindow(int32_t windowBytes, int32_t mapBytes)
     : capacity_(windowBytes > 16 ? windowBytes : 16), mapBytes_(mapBytes > 0 ? mapBytes : 0) {}
 
+// A read-ahead maps its whole range once (to a margin past its end, so that a read beginning
+// near the end of a piece stays inside the piece's view). Piece k is [from + k * pieceBytes,
+// ...); the helpers take the pieces in turn, at most kSlots ahead of the piece the reader is
+// in, and read them for the work, which maps their pages; the reader's view is the piece it
+// reads in (with the margin), and it reads on without waiting: a page not mapped yet is mapped
+// by whoever reads it first. The pages of a piece both have passed are dropped again, so that
+// few are held at a time, whatever the size of the range.
+class FileWindow::ReadAhead {
+ public:
+  ReadAhead(platform::FileHandle file, int64_t size, int64_t from, int64_t to, int64_t pieceBytes,
+            int32_t threads, PieceWork work)
+      : from_(from), to_(to), piece_(pieceBytes), work_(std::move(work)),
+        pieces_((to - from + pieceBytes - 1) / pieceBytes),
+        done_(static_cast<size_t>(pieces_), 0) {
+    const int64_t granule = platform::FileMapping::Granularity();
+    base_ = from / granule * granule;
+    end_ = std::min(size, to + kMargin);
+    view_ = mapping_.map(file, base_, end_ - base_);
+    if (view_ == nullptr) return;
+    threads = static_cast<int32_t>(std::min<int64_t>(threads, pieces_));
+    for (int32_t i = 0; i < threads; ++i) helpers_.emplace_back([this] { help(); });
+  }
+  ~ReadAhead() { finish(); }
+
+  bool mapped() const { return view_ != nullptr; }
+
+  // The view of the piece holding [offset, offset + n); false when none holds it (a read
+  // behind the reader, outside the range or across the end of a piece's view).
+  bool take(int64_t offset, int32_t n, const uint8_t*& data, int64_t& start, int32_t& filled) {
+    if (view_ == nullptr || offset < from_ || offset >= to_) return false;
+    const int64_t piece = (offset - from_) / piece_;
+    const int64_t begin = pieceStart(piece);
+    const int64_t end = std::min(end_, begin + piece_ + kMargin);
+    if (piece < reading_ || offset + n > end) return false;
+    if (piece != reading_) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reading_ = piece;
+      changed_.notify_all();
+    }
+    data = view_ + (begin - base_);
+    start = begin;
+    filled = static_cast<int32_t>(end - begin);
+    return true;
+  }
+
+  // Waits for the work on every piece and the helpers' end, and unmaps the range; true when
+  // the work ran over every piece on bytes that read as the file's.
+  bool finish() {
+    if (view_ == nullptr) return false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reading_ = pieces_;
+      changed_.notify_all();
+    }
+    for (std::thread& helper : helpers_) helper.join();
+    helpers_.clear();
+    faulted_ = faulted_ || mapping_.faulted();
+    mapping_.unmap();
+    view_ = nullptr;
+    return worked_ == pieces_ && !failed_;
+  }
+
+  // True once a read of the reader's met a page past the end of a shortened file.
+  bool faulted() const { return faulted_ || mapping_.faulted(); }
+
+ private:
+  static constexpr int64_t kMargin = 1 << 16;
+  // How many pieces the helpers run ahead of the reader at most.
+  static constexpr int64_t kSlots = 8;
+
+  int64_t pieceStart(int64_t piece) const { return from_ + piece * piece_; }
+  int64_t pieceBytes(int64_t piece) const {
+    return std::min(to_, pieceStart(piece) + piece_) - pieceStart(piece);
+  }
+
+  // A helper works the next piece, or drops the pages of the next one that both it and the
+  // reader have passed, until every piece is worked and dropped.
+  void help() {
+    const platform::FileMapping::SharedRead guard(mapping_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (dropped_ < reading_ && dropped_ < pieces_ && done_[static_cast<size_t>(dropped_)]) {
+        const int64_t piece = dropped_++;
+        lock.unlock();
+        mapping_.dropPages(pieceStart(piece) - base_, pieceBytes(piece));
+        lock.lock();
+        changed_.notify_all();  // the others may be waiting for the last piece to go
+      } else if (next_ < pieces_ && next_ < reading_ + kSlots) {
+        const int64_t piece = next_++;
+        lock.unlock();
+        work_(piece, view_ + (pieceStart(piece) - base_), pieceBytes(piece));
+        const bool faulted = guard.faulted();
+        lock.lock();
+        done_[static_cast<size_t>(piece)] = 1;
+        ++worked_;
+        failed_ = failed_ || faulted;
+        changed_.notify_all();
+      } else if (next_ >= pieces_ && dropped_ >= pieces_) {
+        return;
+      } else {
+        changed_.wait(lock);
+      }
+    }
+  }
+
+  const int64_t from_, to_, piece_;
+  const PieceWork work_;
+  const int64_t pieces_;
+  platform::FileMapping mapping_;  // the range's view, mapped and unmapped by the reader
+  const uint8_t* view_ = nullptr;
+  int64_t base_ = 0;  // the file offsets of view_[0] and of its end
+  int64_t end_ = 0;
+  std::vector<std::thread> helpers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<uint8_t> done_;  // by piece: worked
+  int64_t next_ = 0;       // the next piece a helper takes
+  int64_t reading_ = 0;    // the piece the reader is in (all of them once it has finished)
+  int64_t dropped_ = 0;    // the pieces before it have their pages dropped
+  int64_t worked_ = 0;
+  bool failed_ = false;
+  bool faulted_ = false;
+};
+
 FileWindow::~FileWindow() {
+  ahead_.reset();
   std::free(buffer_);
+}
+
+int32_t FileWindow::result() const {
+  if (result_ != 0) return result_;
+  return mapping_.faulted() || (ahead_ != nullptr && ahead_->faulted()) ? kChanged : 0;
+}
+
+bool FileWindow::startReadAhead(int64_t from, int64_t to, int64_t pieceBytes, int32_t threads,
+                                PieceWork work) {
+  if (!mapFile_ || ahead_ != nullptr || threads < 1 || pieceBytes < 1 || from < 0 || to > size_ ||
+      from >= to) {
+    return false;
+  }
+  ahead_ = std::make_unique<ReadAhead>(file_.handle(), size_, from, to, pieceBytes, threads,
+                                       std::move(work));
+  if (!ahead_->mapped()) ahead_.reset();
+  return ahead_ != nullptr;
+}
+
+bool FileWindow::finishReadAhead() {
+  if (ahead_ == nullptr) return false;
+  // The window may show one of the pieces that go now.
+  filled_ = 0;
+  const bool worked = ahead_->finish();
+  if (ahead_->faulted() && result_ == 0) result_ = kChanged;
+  ahead_.reset();
+  return worked;
+}
+
+bool FileWindow::loadAhead(int64_t offset, int32_t n) {
+  const uint8_t* data;
+  int64_t start;
+  int32_t filled;
+  if (!ahead_->take(offset, n, data, start, filled)) return false;
+  data_ = data;
+  start_ = start;
+  filled_ = filled;
+  return true;
 }
 
 const char* FileWindow::Message(int32_t result) {
@@ -29,6 +197,7 @@ const char* FileWindow::Message(int32_t result) {
 }
 
 int32_t FileWindow::open(const String& path) {
+  ahead_.reset();
   platform::FileStatus status;
   // A path the system cannot tell about is left to the open, which names the reason.
   if (platform::StatusOfPath(PathUtf8(path).TextA(), &status) && !status.regular) {
@@ -76,6 +245,11 @@ bool FileWindow::loadView(int64_t offset, int32_t n) {
 }
 
 bool FileWindow::load(int64_t offset, int32_t n) {
+  if (ahead_ != nullptr) {
+    // A piece the read-ahead takes back may be the one shown.
+    filled_ = 0;
+    if (loadAhead(offset, n)) return true;
+  }
   if (mapFile_) {
     if (loadView(offset, n)) return true;
     // The system would not map it: reads from here on.

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "core/string.h"
 #include "files/disk_file.h"
@@ -43,6 +45,13 @@ class FileWindow {
   const uint8_t* bytesAt(int64_t offset, int32_t n);
   // Copies n bytes at offset to out; false, out untouched, as bytesAt.
   bool readAt(void* out, int32_t n, int64_t offset);
+  // The bytes the window holds from offset on, without reading any: how many (0 when it holds
+  // none there, or reading failed) and, in bytes, where they are; valid until the next call.
+  int64_t held(int64_t offset, const uint8_t*& bytes) const {
+    if (offset < start_ || offset - start_ >= filled_ || failed()) return 0;
+    bytes = data_ + (offset - start_);
+    return start_ + filled_ - offset;
+  }
   // The offset of the first byte value at or after from; -1 when there is none.
   int64_t find(uint8_t value, int64_t from);
 
@@ -51,9 +60,22 @@ class FileWindow {
   // A read of a mapped page past the end of a file shortened meanwhile counts the same.
   bool failed() const { return result() != 0; }
   // 0, or why reading failed: kChanged, kReadFailed.
-  int32_t result() const { return result_ != 0 ? result_ : mapping_.faulted() ? kChanged : 0; }
+  int32_t result() const;
   // Asks the system again whether the file is as it was at open; false marks the read failed.
   bool unchanged();
+
+  // Work over the bytes of [from, to) of a mapped file beside its reader: `threads` helper
+  // threads read the range in pieces of pieceBytes (numbered from 0) a few pieces ahead of the
+  // reader and call work over each piece, several pieces at once, which maps the pages the
+  // reader's reads then find mapped. False, nothing started, when the file is not read through
+  // mapped views (bytes in memory, a small file, a system without them) or the range is empty.
+  using PieceWork = std::function<void(int64_t piece, const uint8_t* bytes, int64_t n)>;
+  bool startReadAhead(int64_t from, int64_t to, int64_t pieceBytes, int32_t threads,
+                      PieceWork work);
+  // Ends the read-ahead once work has run over every piece and the helpers have ended (the
+  // reader need not have come to them). True when work ran over every piece, on bytes that
+  // read as the file's.
+  bool finishReadAhead();
 
  private:
   // Makes the window hold [offset, offset + n); false on a short or failed read.
@@ -61,6 +83,11 @@ class FileWindow {
   // load() through a mapped view; false when the system cannot map it.
   bool loadView(int64_t offset, int32_t n);
 
+  class ReadAhead;
+  // Makes the read-ahead's view that holds [offset, offset + n) the window's.
+  bool loadAhead(int64_t offset, int32_t n);
+
+  std::unique_ptr<ReadAhead> ahead_;
   DiskFile file_;
   const char* memory_ = nullptr;
   int64_t size_ = 0;

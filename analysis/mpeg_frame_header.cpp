@@ -51,13 +51,45 @@ int32_t MpegFrameHeader::sampleRate() const {
   return kSampleRates[version()][sampleRateIndex()];
 }
 
+namespace {
+
+constexpr int16_t kNoSampleRate = INT16_MIN;
+
+// Frame lengths without padding by header bits 19-10 (version, layer, bit-rate index,
+// sample-rate index), worked out once: the audit's walk asks for one per frame, and the
+// divisions cost more than the walk itself.
+struct FrameLengths {
+  int16_t values[1024];
+  constexpr FrameLengths() : values() {
+    for (int32_t key = 0; key < 1024; ++key) {
+      const int32_t version = key >> 8, layer = (key >> 6) & 3, rateIndex = (key >> 2) & 15;
+      const int32_t rate = kSampleRates[version][key & 3];
+      int32_t bits = -1;
+      if (version != kMpegReservedVersion && layer != kLayerReserved) {
+        bits = version == kMpeg1 ? kMpeg1Rates[kLayer1 - layer][rateIndex]
+                                 : kMpeg2Rates[layer == kLayer1 ? 0 : 1][rateIndex];
+      }
+      int32_t length = kNoSampleRate;
+      if (rate > 0 && layer == kLayer1) {
+        length = 4 * (12000 * bits / rate);
+      } else if (rate > 0 && layer == kLayer3 && version != kMpeg1) {
+        length = 72000 * bits / rate;
+      } else if (rate > 0) {
+        length = 144000 * bits / rate;
+      }
+      values[key] = static_cast<int16_t>(length);
+    }
+  }
+};
+constexpr FrameLengths kFrameLengths;
+
+}  // namespace
+
 int32_t MpegFrameHeader::frameLength() const {
-  const int32_t rate = sampleRate();
-  if (rate <= 0) return 0;
-  const int32_t bits = bitRate();
-  if (layer() == kLayer1) return 4 * (12000 * bits / rate + padding());
-  if (layer() == kLayer3 && version() != kMpeg1) return 72000 * bits / rate + padding();
-  return 144000 * bits / rate + padding();
+  const int32_t key = ((bytes[1] >> 1) & 0x0F) << 6 | bytes[2] >> 2;
+  const int32_t length = kFrameLengths.values[key];
+  if (length == kNoSampleRate) return 0;
+  return length + (layer() == kLayer1 ? 4 * padding() : padding());
 }
 
 int32_t MpegFrameHeader::samplesPerFrame() const {

@@ -104,6 +104,9 @@ int64_t XingOffsetIn(const MpegFrameHeader& frame);
 // CRC-16 with the polynomial 0x8005, bits least significant first, from crc: the CRC of the
 // LAME tag and of its music.
 uint32_t LameCrc16(uint32_t crc, const uint8_t* bytes, int64_t n);
+// The LameCrc16 of two runs of bytes one after the other, from the CRC of each (the second
+// computed from 0) and the length of the second: for CRCs worked out side by side.
+uint32_t LameCrc16Joined(uint32_t first, uint32_t second, int64_t secondBytes);
 // CRC-16 with the polynomial 0x8005, most significant bit first, from crc (0xFFFF to start):
 // the CRC of a protected frame.
 uint32_t FrameCrc16(uint32_t crc, const uint8_t* bytes, int64_t n);

@@ -120,6 +120,14 @@ void FatalHook(const char* message) {
   std::fprintf(stderr, "korven-analyze: %s\n", message);
 }
 
+// The threads that work out a large file's music CRC beside its walk: the processors the
+// other files' workers leave, at most kMaxCrcThreads (past them the memory is the bound).
+int32_t CrcThreads(int32_t jobs) {
+  constexpr int32_t kMaxCrcThreads = 4;
+  static const int32_t processors = WorkersForEveryProcessor(kMaxJobs);
+  return std::min(kMaxCrcThreads, std::max(processors / std::max(jobs, 1) - 1, 0));
+}
+
 }  // namespace
 
 AnalysedFile AnalyseFile(const std::string& path, const AnalyzeOptions& options) {
@@ -153,6 +161,7 @@ AnalysedFile AnalyseFile(const std::string& path, const AnalyzeOptions& options)
   const String name = PathFromUtf8(path.c_str());
   Mp3Audit audit;
   audit.readTagFrames = options.mode == AnalyzeMode::kJson;
+  audit.crcThreads = CrcThreads(options.jobs);
   Mp3Analysis analysis;
   const bool read = audit.auditFile(name) &&
                     (options.mode != AnalyzeMode::kJson || analysis.scanFile(name));

@@ -75,6 +75,23 @@ bool HandlerInstalled() {
   return installed;
 }
 
+void Register(FileMapping::Guard* guard) {
+  guard->next = t_guards;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_guards = guard;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void Unregister(FileMapping::Guard* guard) {
+  for (FileMapping::Guard** link = &t_guards; *link != nullptr; link = &(*link)->next) {
+    if (*link == guard) {
+      *link = guard->next;
+      break;
+    }
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
 }  // namespace
 
 int64_t FileMapping::Granularity() {
@@ -92,22 +109,34 @@ const uint8_t* FileMapping::map(FileHandle file, int64_t offset, int64_t bytes) 
   bytes_ = bytes;
   guard_.begin = reinterpret_cast<uintptr_t>(view);
   guard_.end = guard_.begin + static_cast<uintptr_t>(bytes);
-  guard_.next = t_guards;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  t_guards = &guard_;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
+  Register(&guard_);
   return static_cast<const uint8_t*>(view);
+}
+
+FileMapping::SharedRead::SharedRead(const FileMapping& mapping) {
+  guard_.begin = mapping.guard_.begin;
+  guard_.end = mapping.guard_.end;
+  Register(&guard_);
+}
+
+FileMapping::SharedRead::~SharedRead() {
+  Unregister(&guard_);
+}
+
+void FileMapping::dropPages(int64_t offset, int64_t bytes) {
+  if (view_ == nullptr || offset < 0 || bytes <= 0 || offset > bytes_ - bytes) return;
+  // Whole pages only: the ones partly outside the range stay.
+  const auto page = static_cast<int64_t>(g_pageSize);
+  const int64_t first = (offset + page - 1) / page * page;
+  const int64_t end = (offset + bytes) / page * page;
+  if (end > first) {
+    madvise(static_cast<uint8_t*>(view_) + first, static_cast<size_t>(end - first), MADV_DONTNEED);
+  }
 }
 
 void FileMapping::unmap() {
   if (view_ == nullptr) return;
-  for (Guard** link = &t_guards; *link != nullptr; link = &(*link)->next) {
-    if (*link == &guard_) {
-      *link = guard_.next;
-      break;
-    }
-  }
-  std::atomic_signal_fence(std::memory_order_seq_cst);
+  Unregister(&guard_);
   munmap(view_, static_cast<size_t>(bytes_));
   view_ = nullptr;
   bytes_ = 0;

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -66,6 +67,34 @@ TEST(FileMapping, AShortenedFileFaultsOnlyWhereGuarded) {
                                          WEXITSTATUS(status) != 2 && WEXITSTATUS(status) != 3;
       },
       "");
+  mapping.unmap();
+}
+
+// Another thread reads the view through a SharedRead of its own: a page past the end of the
+// shortened file reads as zeros there and marks that guard alone. Dropped pages read again
+// from the file.
+TEST(FileMapping, AnotherThreadReadsThroughItsOwnGuard) {
+  PageFile file(4);
+  FileMapping mapping;
+  const uint8_t* view = mapping.map(file.fd, 0, 4 * 4096);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view[3 * 4096], 'x');
+  mapping.dropPages(100, 3 * 4096);  // pages 1 and 2 whole
+  EXPECT_EQ(view[2 * 4096 + 5], 'x');
+  ASSERT_EQ(truncate(file.path.c_str(), 4096), 0);
+  bool faulted = false;
+  uint8_t past = 1, before = 0;
+  std::thread reader([&] {
+    const FileMapping::SharedRead guard(mapping);
+    before = view[4095];
+    past = view[2 * 4096 + 7];
+    faulted = guard.faulted();
+  });
+  reader.join();
+  EXPECT_EQ(before, 'x');
+  EXPECT_EQ(past, 0);
+  EXPECT_TRUE(faulted);
+  EXPECT_FALSE(mapping.faulted());
   mapping.unmap();
 }
 

@@ -12,5 +12,9 @@ const uint8_t* FileMapping::map(FileHandle, int64_t, int64_t) {
 }
 
 void FileMapping::unmap() {}
+void FileMapping::dropPages(int64_t, int64_t) {}
+
+FileMapping::SharedRead::SharedRead(const FileMapping&) {}
+FileMapping::SharedRead::~SharedRead() {}
 
 }  // namespace platform
