@@ -364,4 +364,32 @@ TEST(AnalysisReport, FileLineSizeLineAndReadFailures) {
   EXPECT_EQ(report, Report(mp3).substr(Report(mp3).find("\r\n") + 2));
 }
 
+// A file large enough to be read ahead of the walk gets the report it gets without: here
+// copies of an encoder's file with junk and a rate change among them, past 8 MiB.
+TEST(AnalysisReport, ALargeFileReadAheadHasTheSameReport) {
+  ScopedTempDir dir;
+  const std::string part = EncodeMp3({.kbps = 320, .seconds = 4});
+  std::string bytes;
+  while (bytes.size() < (9u << 20)) {
+    bytes += part;
+    if (bytes.size() > (3u << 20) && bytes.size() < (3u << 20) + part.size()) {
+      bytes += std::string(5000, 'j') + EncodeMp3({.sampleRate = 48000});
+    }
+  }
+  const String path = PathFromUtf8(dir.Write("large.mp3", bytes).c_str());
+  auto report = [&](int32_t threads) {
+    MemoryStream sink;
+    Mp3Analysis analysis;
+    analysis.readAheadThreads = threads;
+    EXPECT_TRUE(analysis.analyzeFile(path, sink, 0));
+    String utf8;
+    ToCodePage(sink.buffer().TextW(), sink.buffer().CountW(), utf8, kCodePageUtf8, "?", false);
+    return Bytes(utf8);
+  };
+  const std::string alone = report(0);
+  EXPECT_NE(alone.find("changes the sample rate from 44100 to 48000"), std::string::npos);
+  EXPECT_NE(alone.find("Missing frame at"), std::string::npos);
+  EXPECT_EQ(report(3), alone);
+}
+
 }  // namespace

@@ -96,7 +96,7 @@ class Mp3Audit {
   // ahead of the walk); 0: the walk computes it alone.
   int32_t crcThreads = 0;
   int64_t crcAheadBytes = 8 << 20;
-  int64_t crcPieceBytes = 4 << 20;
+  int64_t crcPieceBytes = 2 << 20;
 
   // The audit of the file at path; false when it cannot be read (readResult tells why).
   bool auditFile(const String& path);

@@ -84,7 +84,7 @@ class FileWindow::ReadAhead {
  private:
   static constexpr int64_t kMargin = 1 << 16;
   // How many pieces the helpers run ahead of the reader at most.
-  static constexpr int64_t kSlots = 8;
+  static constexpr int64_t kSlots = 4;
 
   int64_t pieceStart(int64_t piece) const { return from_ + piece * piece_; }
   int64_t pieceBytes(int64_t piece) const {
@@ -158,8 +158,15 @@ bool FileWindow::startReadAhead(int64_t from, int64_t to, int64_t pieceBytes, in
   }
   ahead_ = std::make_unique<ReadAhead>(file_.handle(), size_, from, to, pieceBytes, threads,
                                        std::move(work));
-  if (!ahead_->mapped()) ahead_.reset();
-  return ahead_ != nullptr;
+  if (!ahead_->mapped()) {
+    ahead_.reset();
+    return false;
+  }
+  // The next read in the range comes from the read-ahead's pieces, not from a view of the
+  // window's own that would hold the reader back in it.
+  filled_ = 0;
+  mapping_.unmap();
+  return true;
 }
 
 bool FileWindow::finishReadAhead() {

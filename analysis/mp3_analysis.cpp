@@ -15,6 +15,11 @@
 
 namespace {
 
+// Files whose audio has at least this many bytes are read ahead of the walk, in pieces of
+// kReadAheadPiece.
+constexpr int64_t kReadAheadBytes = 8 << 20;
+constexpr int64_t kReadAheadPiece = 2 << 20;
+
 // Valid frames × samples ÷ sum of rates: the playing time in seconds.
 int32_t DurationSeconds(int64_t validFrames, int64_t samples, int64_t rateTotal) {
   if (rateTotal == 0) return 0;
@@ -106,7 +111,18 @@ bool Mp3Analysis::scanWindow(FileWindow& file) {
   reset();
   fileSize = file.size();
   const int64_t audioEnd = findTrailingTags(file);
+  // The helpers read every cache line of their pieces: the walk then finds the pages mapped
+  // and the headers in the cache.
+  const bool ahead = readAheadThreads > 0 && audioEnd >= kReadAheadBytes &&
+                     file.startReadAhead(0, audioEnd, kReadAheadPiece, readAheadThreads,
+                                         [](int64_t, const uint8_t* bytes, int64_t n) {
+                                           uint8_t sum = 0;
+                                           for (int64_t i = 0; i < n; i += 64) sum ^= bytes[i];
+                                           const volatile uint8_t kept = sum;
+                                           (void)kept;
+                                         });
   const bool walked = walkFrames(file, audioEnd);
+  if (ahead) file.finishReadAhead();
   // A file that changed while it was read gives no report: what was read may not fit together.
   if (!file.unchanged()) {
     readResult = file.result();

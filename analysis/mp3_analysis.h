@@ -87,6 +87,10 @@ class Mp3Analysis : public FrameStatistics {
   Mp3Analysis(const Mp3Analysis&) = delete;
   Mp3Analysis& operator=(const Mp3Analysis&) = delete;
 
+  // Set before the scan to have this many threads map the pages of a large file ahead of
+  // the walk; 0: the walk maps them as it reads.
+  int32_t readAheadThreads = 0;
+
   // Sets every result back to its initial value.
   void reset();
   // The whole scan of the file at path. False when the file cannot be read (or changed while

@@ -22,9 +22,10 @@ int32_t CountBeforeNul(const char16_t* text, int32_t limit) {
 
 }  // namespace
 
-int32_t WriteTargetDetails(const String& path, OutputStream& sink) {
+int32_t WriteTargetDetails(const String& path, OutputStream& sink, int32_t readAheadThreads) {
   WriteTextW(sink, u"\r\nTARGET DETAILS\r\n");
   Mp3Analysis analysis;
+  analysis.readAheadThreads = readAheadThreads;
   analysis.analyzeFile(path, sink, 0);
   return analysis.readResult;
 }

@@ -13,7 +13,8 @@ class OutputStream;
 // text, as the batch run prints it after an encode. Returns how the file was read: a
 // FileError code (kSuccess when it was analysed, kNotFound when it does not exist) or one of
 // FileWindow's (analysis/file_window.h), whose messages FileWindow::Message gives.
-int32_t WriteTargetDetails(const String& path, OutputStream& sink);
+// With readAheadThreads, that many threads map the pages of a large file ahead of the walk.
+int32_t WriteTargetDetails(const String& path, OutputStream& sink, int32_t readAheadThreads = 0);
 
 // Formats a 16-bit printf-style format (core/text_format.h) as String formatting does, cut at
 // 65,535 code units, and writes the code units before the first NUL to stream (two bytes each).

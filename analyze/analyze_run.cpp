@@ -120,12 +120,13 @@ void FatalHook(const char* message) {
   std::fprintf(stderr, "korven-analyze: %s\n", message);
 }
 
-// The threads that work out a large file's music CRC beside its walk: the processors the
-// other files' workers leave, at most kMaxCrcThreads (past them the memory is the bound).
-int32_t CrcThreads(int32_t jobs) {
-  constexpr int32_t kMaxCrcThreads = 4;
+// The threads that read a large file ahead of its walk (and work out its music CRC): the
+// processors the other files' workers leave, at most kMaxHelpers (past them the memory is
+// the bound).
+int32_t HelperThreads(int32_t jobs) {
+  constexpr int32_t kMaxHelpers = 4;
   static const int32_t processors = WorkersForEveryProcessor(kMaxJobs);
-  return std::min(kMaxCrcThreads, std::max(processors / std::max(jobs, 1) - 1, 0));
+  return std::min(kMaxHelpers, std::max(processors / std::max(jobs, 1) - 1, 0));
 }
 
 }  // namespace
@@ -136,7 +137,8 @@ AnalysedFile AnalyseFile(const std::string& path, const AnalyzeOptions& options)
   switch (options.mode) {
     case AnalyzeMode::kReport: {
       MemoryStream report;
-      const int32_t read = WriteTargetDetails(PathFromUtf8(path.c_str()), report);
+      const int32_t read =
+          WriteTargetDetails(PathFromUtf8(path.c_str()), report, HelperThreads(options.jobs));
       result.out = ReportBytes(report);
       if (read != FileError::kSuccess) {
         result.outcome = AnalysedFile::kUnreadable;
@@ -161,7 +163,7 @@ AnalysedFile AnalyseFile(const std::string& path, const AnalyzeOptions& options)
   const String name = PathFromUtf8(path.c_str());
   Mp3Audit audit;
   audit.readTagFrames = options.mode == AnalyzeMode::kJson;
-  audit.crcThreads = CrcThreads(options.jobs);
+  audit.crcThreads = HelperThreads(options.jobs);
   Mp3Analysis analysis;
   const bool read = audit.auditFile(name) &&
                     (options.mode != AnalyzeMode::kJson || analysis.scanFile(name));
