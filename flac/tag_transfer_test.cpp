@@ -271,6 +271,32 @@ TEST(CopyTags, Version23JoinsSeveralValuesAndKeepsEveryGenre) {
                                           "TXXX:MYFIELD=x|y"}));
 }
 
+// Sort frames that do not fit the padding TagLib left in an ID3v2.3 tag grow the tag: every
+// frame reads back, and the audio after the tag is the MP3's as it was.
+TEST(CopyTags, Version23SortFramesPastThePaddingGrowTheTag) {
+  ScopedTempDir dir;
+  const std::string artistSort(3000, 'a'), albumSort(2000, 'b');
+  const std::string flac = dir.Write(
+      "a.flac", FlacBytes({.frames = 1000,
+                           .comments = {{"TITLE", "Song"}, {"ARTISTSORT", artistSort},
+                                        {"ALBUMSORT", albumSort}}}));
+  const std::string silent = SilentMp3();
+  const std::string mp3 = dir.Write("a.mp3", silent);
+  ASSERT_EQ(CopyTags(W(flac), W(mp3), TagOptions{Id3v2Version::k3}), TagCopy::kCopied);
+  std::vector<std::string> frames = Id3v2Frames(mp3);
+  std::sort(frames.begin(), frames.end());
+  EXPECT_EQ(frames, (std::vector<std::string>{"TIT2=Song", "TSOA=" + albumSort,
+                                              "TSOP=" + artistSort}));
+  const std::string tagged = ScopedTempDir::Read(mp3);
+  ASSERT_GE(tagged.size(), 10u);
+  EXPECT_EQ(tagged.substr(0, 4), std::string("ID3\x03", 4));
+  // The size the header states (synchsafe) is where the audio begins.
+  size_t size = 0;
+  for (int i = 6; i < 10; ++i) size = size << 7 | (static_cast<uint8_t>(tagged[i]) & 0x7F);
+  EXPECT_GT(size, artistSort.size() + albumSort.size());
+  EXPECT_EQ(tagged.substr(10 + size, silent.size()), silent);
+}
+
 }  // namespace
 
 namespace {
