@@ -171,6 +171,8 @@ class Mp3Audit {
   void noteChanges(const MpegFrameHeader& previous, const MpegFrameHeader& frame);
   void readHeaders(FileWindow& file, const MpegFrameHeader& frame);
   void checkFrameCrc(FileWindow& file, const MpegFrameHeader& frame);
+  // The check of the frame CRC of the protected Layer III frame at bytes (at offset).
+  void checkFrameCrc(const uint8_t* bytes, int64_t offset, int32_t side);
   void runMusicCrc(FileWindow& file, int64_t to);
   void startMusicCrcAhead(FileWindow& file);
   void finishMusicCrcAhead(FileWindow& file);

@@ -307,22 +307,26 @@ void Mp3Audit::addFrameBytes(int64_t offset, int64_t size, bool headerFrame) {
 
 void Mp3Audit::takeRepeats(FileWindow& file, MpegFrameHeader& frame, int64_t& at,
                            MpegFrameHeader& previous) {
-  // A frame CRC is checked frame by frame, and once junk made the frames' music CRC its own,
-  // it runs frame by frame too; a frame after junk or a tag starts a run of its own.
-  if (frame.hasCrc() || framesCrcForked_ || at != acceptedEnd_) return;
+  // Once junk made the frames' music CRC its own, it runs frame by frame; a frame after junk or
+  // a tag starts a run of its own.
+  if (framesCrcForked_ || at != acceptedEnd_) return;
   const uint8_t* bytes;
   const int64_t held = file.held(at, bytes);
   if (held < 4) return;
   // The same header but for its free bits: valid, of the same length but for the padding, the
-  // same bit rate, sample rate, version and layer as the audio frame before it.
+  // same bit rate, sample rate, version, layer and protection as the audio frame before it.
   const int32_t slot = frame.layer() == kLayer1 ? 4 : 1;
   const int32_t unpadded = frame.frameLength() - frame.padding() * slot;
+  // The CRC of a protected Layer III frame covers its side information, inside the frame.
+  const int32_t side = frame.hasCrc() && frame.layer() == kLayer3 ? SideInfoBytes(frame) : -1;
+  if (side > 0 && 6 + side > unpadded) return;
   int64_t taken = 0;      // the bytes of the frames taken
   int64_t last = -1;      // where the last one starts, relative to at
   for (;;) {
     const int64_t next = taken + unpadded + ((bytes[taken + 2] & 0x02) != 0 ? slot : 0);
     // The next header confirms this frame when the window holds it whole inside the audio.
     if (next + 4 > held || at + next + 4 > audioEnd || RepeatKey(bytes + next) != repeatKey_) break;
+    if (side > 0) checkFrameCrc(bytes + taken, at + taken, side);
     last = taken;
     taken = next;
     ++audioFrames;
@@ -373,14 +377,17 @@ void Mp3Audit::acceptFrame(FileWindow& file, const MpegFrameHeader& frame) {
 }
 
 void Mp3Audit::checkFrameCrc(FileWindow& file, const MpegFrameHeader& frame) {
-  // The CRC covers header bytes 2-3 and the side information after the CRC itself.
   const int32_t side = SideInfoBytes(frame);
   const uint8_t* bytes = file.bytesAt(frame.offset, 6 + side);
-  if (bytes == nullptr) return;
+  if (bytes != nullptr) checkFrameCrc(bytes, frame.offset, side);
+}
+
+void Mp3Audit::checkFrameCrc(const uint8_t* bytes, int64_t offset, int32_t side) {
+  // The CRC covers header bytes 2-3 and the side information after the CRC itself.
   uint32_t crc = FrameCrc16(0xFFFF, bytes + 2, 2);
   crc = FrameCrc16(crc, bytes + 6, side);
   const uint32_t stored = BigEndian16(bytes + 4);
-  if (crc != stored) add(AuditKind::kFrameCrc, frame.offset, stored, crc);
+  if (crc != stored) add(AuditKind::kFrameCrc, offset, stored, crc);
 }
 
 void Mp3Audit::noteChanges(const MpegFrameHeader& previous, const MpegFrameHeader& frame) {

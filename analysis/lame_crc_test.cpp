@@ -1,4 +1,5 @@
-// The LAME tag's CRC, folded or by table, against a CRC computed bit by bit.
+// The LAME tag's CRC, folded or by table, and the frames' CRC, against CRCs computed bit by
+// bit.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -23,6 +24,27 @@ TEST(LameCrc16, EqualsTheBitByBitCrcForEveryLengthAndStart) {
     const uint32_t head = LameCrc16(0, data, 37);
     EXPECT_EQ(LameCrc16(head, data + 37, static_cast<int64_t>(length)),
               audit_test::ReferenceLameCrc(bytes.substr(0, 37 + length)));
+  }
+}
+
+// The frames' CRC-16, eight bytes at a time and one at a time, against one computed bit by
+// bit (polynomial 0x8005, most significant bit first).
+TEST(FrameCrc16, EqualsTheBitByBitCrcForEveryLengthAndStart) {
+  std::mt19937 random(3);
+  std::string bytes(100, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  const auto reference = [&](uint32_t crc, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      crc ^= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 8;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x8005) & 0xFFFF : crc << 1;
+    }
+    return crc & 0xFFFF;
+  };
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(FrameCrc16(0xFFFF, data, static_cast<int64_t>(n)), reference(0xFFFF, n));
+    EXPECT_EQ(FrameCrc16(0x1234, data, static_cast<int64_t>(n)), reference(0x1234, n));
   }
 }
 

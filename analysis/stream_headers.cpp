@@ -6,14 +6,23 @@
 
 namespace {
 
-// The byte-wise table of the frames' CRC-16: polynomial 0x8005, most significant bit first.
+// The tables of the frames' CRC-16 (polynomial 0x8005, most significant bit first), eight
+// bytes at a time: table j gives the CRC of a byte followed by j zero bytes. The CRC of the
+// eight bytes is the sum of the tables' values for each, its start value added to the first
+// two, which takes eight lookups side by side instead of one after the other.
 struct Crc16Tables {
-  uint16_t direct[256];
+  uint16_t direct[8][256];
   constexpr Crc16Tables() : direct() {
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t crc = i << 8;
       for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1;
-      direct[i] = static_cast<uint16_t>(crc);
+      direct[0][i] = static_cast<uint16_t>(crc);
+    }
+    for (int j = 1; j < 8; ++j) {
+      for (uint32_t i = 0; i < 256; ++i) {
+        const uint32_t before = direct[j - 1][i];
+        direct[j][i] = static_cast<uint16_t>(((before << 8) ^ direct[0][before >> 8]) & 0xFFFF);
+      }
     }
   }
 };
@@ -22,9 +31,14 @@ constexpr Crc16Tables kCrc16;
 }  // namespace
 
 uint32_t FrameCrc16(uint32_t crc, const uint8_t* bytes, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) {
-    crc = ((crc << 8) ^ kCrc16.direct[((crc >> 8) ^ bytes[i]) & 0xFF]) & 0xFFFF;
+  const auto& t = kCrc16.direct;
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint8_t* b = bytes + i;
+    crc = t[7][b[0] ^ ((crc >> 8) & 0xFF)] ^ t[6][b[1] ^ (crc & 0xFF)] ^ t[5][b[2]] ^ t[4][b[3]] ^
+          t[3][b[4]] ^ t[2][b[5]] ^ t[1][b[6]] ^ t[0][b[7]];
   }
+  for (; i < n; ++i) crc = ((crc << 8) ^ t[0][((crc >> 8) ^ bytes[i]) & 0xFF]) & 0xFFFF;
   return crc;
 }
 

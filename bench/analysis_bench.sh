@@ -3,7 +3,8 @@
 # mp3val on the same generated 40-minute CBR 320 kbps MP3 (about 96 MB, made once with lame and
 # kept in build/bench/), in alternating runs with a warm cache, and the peak memory of both;
 # korven-analyze's peak memory for a 1 GB file (the 96 MB file's audio eleven times over); and
-# the audit of the 96 MB file (--check: every frame, every CRC) against mp3val; and the audit of
+# the audit of the 96 MB file (--check: every frame, every CRC) against mp3val, also of the same
+# audio with a CRC in every frame; and the audit of
 # a generated tree of 10,000 MP3 files of 8 seconds (1.3 GB, 100 folders of 100),
 # korven-analyze -j4 --check against mp3val through xargs -P4.
 # Targets: korven-analyze's median wall time at most 0.67 times mp3val's on the 96 MB file, and
@@ -88,6 +89,20 @@ read -r ck cv < <(alternate "'$analyze' --check '$mp3'" "mp3val '$mp3'")
 echo "--check of the $((size / 1000000)) MB file: korven-analyze $(ms "$ck") ms, mp3val" \
   "$(ms "$cv") ms, ratio $(awk -v a="$ck" -v b="$cv" 'BEGIN { printf "%.3f", a / b }')" \
   "(target <= 1)"
+# The same audio with a CRC in every frame (lame -p, as KORVEN writes by default), made once.
+protected="$root/build/bench/analysis_40min_320k_crc.mp3"
+if [ ! -f "$protected" ]; then
+  echo "making $protected (once)..." >&2
+  wav="$protected.wav"
+  trap 'rm -f "$wav" "$protected.part"' EXIT
+  "$root/samples/make_wav.py" "$wav" 2400
+  lame --quiet -p --cbr -b 320 "$wav" "$protected.part"
+  mv "$protected.part" "$protected"
+  rm -f "$wav"
+fi
+read -r pk pv < <(alternate "'$analyze' --check '$protected'" "mp3val '$protected'")
+echo "--check of the 96 MB file with frame CRCs: korven-analyze $(ms "$pk") ms, mp3val" \
+  "$(ms "$pv") ms, ratio $(awk -v a="$pk" -v b="$pv" 'BEGIN { printf "%.3f", a / b }')"
 kp=$(peak_kb "$analyze" "$mp3")
 vp=$(peak_kb mp3val "$mp3")
 echo "peak RSS for the 96 MB file: korven-analyze $kp KB (target: a few MB), mp3val $vp KB"
