@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -215,7 +216,28 @@ TEST(AnalysisMends, ChangedAndSpecialFilesAreNotRead) {
     EXPECT_FALSE(window.unchanged());
   }
 
-#if !defined(_WIN32)  // no FIFOs or devices by path on Windows
+#if !defined(_WIN32)  // views are mapped on Linux only
+  // Shortened while helper threads read it ahead of the reader: their reads past the new end
+  // are absorbed too, and the window tells the file changed.
+  {
+    dir.Write("c.mp3", longer);
+    FileWindow window(4096);
+    ASSERT_EQ(window.open(PathFromUtf8(dir.File("c.mp3").c_str())), 0);
+    std::atomic<bool> shortened{false};
+    std::atomic<int> sum{0};
+    ASSERT_TRUE(window.startReadAhead(
+        0, window.size(), 4096, 2, [&](int64_t piece, const uint8_t* bytes, int64_t n) {
+          if (piece == 0) {
+            std::filesystem::resize_file(dir.File("c.mp3"), 100);
+            shortened = true;
+          }
+          while (!shortened) std::this_thread::yield();
+          for (int64_t i = 0; i < n; i += 512) sum += bytes[i];
+        }));
+    EXPECT_FALSE(window.finishReadAhead());
+    EXPECT_EQ(window.result(), FileWindow::kChanged);
+  }
+
   ASSERT_TRUE(MakeFifo(dir.File("fifo.mp3")));
   Mp3Analysis analysis;
   for (const std::string& special : {dir.File("fifo.mp3"), std::string("/dev/zero")}) {

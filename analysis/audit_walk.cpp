@@ -269,16 +269,14 @@ void Mp3Audit::finishMusicCrcAhead(FileWindow& file) {
   if (!crcAhead_) return;
   crcAhead_ = false;
   const int64_t to = std::min(musicEnd_, file.size());
+  // Unless the file was shortened meanwhile (the window then tells it changed), the CRC of
+  // the whole music from those of its pieces.
   if (file.finishReadAhead()) {
-    // The CRC of the whole music from those of its pieces.
     for (size_t piece = 0; piece < pieceCrcs_.size(); ++piece) {
       const int64_t start = musicStart_ + static_cast<int64_t>(piece) * crcPieceBytes;
       musicCrc_ = LameCrc16Joined(musicCrc_, pieceCrcs_[piece], std::min(to - start, crcPieceBytes));
     }
     musicDone_ = to;
-  } else {
-    // A piece could not be worked beside the walk: the walk's own run over the whole music.
-    runMusicCrc(file, musicEnd_);
   }
   pieceCrcs_.clear();
 }

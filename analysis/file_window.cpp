@@ -174,7 +174,8 @@ bool FileWindow::finishReadAhead() {
   // The window may show one of the pieces that go now.
   filled_ = 0;
   const bool worked = ahead_->finish();
-  if (ahead_->faulted() && result_ == 0) result_ = kChanged;
+  // A helper's read or the reader's met a page past the end of a file shortened meanwhile.
+  if ((!worked || ahead_->faulted()) && result_ == 0) result_ = kChanged;
   ahead_.reset();
   return worked;
 }

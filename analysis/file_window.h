@@ -74,7 +74,7 @@ class FileWindow {
                       PieceWork work);
   // Ends the read-ahead once work has run over every piece and the helpers have ended (the
   // reader need not have come to them). True when work ran over every piece, on bytes that
-  // read as the file's.
+  // read as the file's; false marks the file changed.
   bool finishReadAhead();
 
  private:
