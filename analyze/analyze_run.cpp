@@ -165,6 +165,7 @@ AnalysedFile AnalyseFile(const std::string& path, const AnalyzeOptions& options)
   audit.readTagFrames = options.mode == AnalyzeMode::kJson;
   audit.crcThreads = HelperThreads(options.jobs);
   Mp3Analysis analysis;
+  analysis.readAheadThreads = audit.crcThreads;
   const bool read = audit.auditFile(name) &&
                     (options.mode != AnalyzeMode::kJson || analysis.scanFile(name));
   if (!read) {
