@@ -92,8 +92,9 @@ class Mp3Audit {
   // Set before the audit to have the frames of the ID3v2 tags before the audio read.
   bool readTagFrames = false;
   // Set before the audit to have this many threads beside the walk compute the music CRC of a
-  // file whose music has at least crcAheadBytes, in pieces of crcPieceBytes (mapping its pages
-  // ahead of the walk); 0: the walk computes it alone.
+  // file whose music has at least crcAheadBytes, in pieces of crcPieceBytes, mapping its pages
+  // ahead of the walk (without a music CRC, only map the pages of that much audio); 0: the walk
+  // reads alone.
   int32_t crcThreads = 0;
   int64_t crcAheadBytes = 8 << 20;
   int64_t crcPieceBytes = 2 << 20;
@@ -174,8 +175,9 @@ class Mp3Audit {
   // The check of the frame CRC of the protected Layer III frame at bytes (at offset).
   void checkFrameCrc(const uint8_t* bytes, int64_t offset, int32_t side);
   void runMusicCrc(FileWindow& file, int64_t to);
-  void startMusicCrcAhead(FileWindow& file);
-  void finishMusicCrcAhead(FileWindow& file);
+  // Starts the helpers of crcThreads for the walk from first on, and ends them.
+  void startReadAhead(FileWindow& file, int64_t first);
+  void finishReadAhead(FileWindow& file);
   void forkFramesCrc(FileWindow& file);
   void checkHeaders(FileWindow& file);
   void add(AuditKind kind, int64_t offset, int64_t stated = 0, int64_t found = 0,
@@ -186,8 +188,10 @@ class Mp3Audit {
   int64_t musicEnd_ = -1;
   int64_t musicDone_ = -1;
   uint32_t musicCrc_ = 0;
-  // With crcThreads: the music CRC of each piece of the read-ahead, computed beside the walk.
+  // With crcThreads: the music CRC of each piece of the read-ahead, computed beside the walk
+  // (crcAhead_), or without a music CRC the pages of the audio mapped ahead (readAhead_).
   bool crcAhead_ = false;
+  bool readAhead_ = false;
   std::vector<uint32_t> pieceCrcs_;
   // The CRC over the frames only, junk between them left out: the music CRC until junk
   // comes (forked then), computed on its own only after it.

@@ -129,7 +129,7 @@ void Mp3Audit::walk(FileWindow& file, int64_t first) {
   frame.readHeaderAt(file, first);
   firstFrame = frame;
   readHeaders(file, frame);
-  startMusicCrcAhead(file);
+  startReadAhead(file, first);
   MpegFrameHeader previous = frame;
   const auto accept = [&] {
     acceptFrame(file, frame);
@@ -183,8 +183,8 @@ void Mp3Audit::walk(FileWindow& file, int64_t first) {
     runMusicCrc(file, acceptedEnd_);
     if (acceptedEnd_ < musicEnd_) forkFramesCrc(file);
     runMusicCrc(file, musicEnd_);
-    finishMusicCrcAhead(file);
   }
+  finishReadAhead(file);
 }
 
 bool Mp3Audit::skipJunk(FileWindow& file, int64_t from, int64_t again, MpegFrameHeader& frame,
@@ -252,11 +252,16 @@ void Mp3Audit::runMusicCrc(FileWindow& file, int64_t to) {
   if (musicDone_ < to) musicDone_ = RunCrc(file, musicDone_, to, musicCrc_);
 }
 
-void Mp3Audit::startMusicCrcAhead(FileWindow& file) {
-  const int64_t to = std::min(musicEnd_, file.size());
-  if (crcThreads < 1 || musicDone_ < 0 || to - musicStart_ < crcAheadBytes || crcPieceBytes < 1) {
+void Mp3Audit::startReadAhead(FileWindow& file, int64_t first) {
+  if (crcThreads < 1 || crcPieceBytes < 1) return;
+  if (musicDone_ < 0) {
+    // No music CRC to work out: the helpers only map the pages of the audio ahead of the walk.
+    readAhead_ = audioEnd - first >= crcAheadBytes &&
+                 file.startReadAhead(first, audioEnd, crcPieceBytes, crcThreads, {});
     return;
   }
+  const int64_t to = std::min(musicEnd_, file.size());
+  if (to - musicStart_ < crcAheadBytes) return;
   const int64_t pieces = (to - musicStart_ + crcPieceBytes - 1) / crcPieceBytes;
   pieceCrcs_.assign(static_cast<size_t>(pieces), 0);
   crcAhead_ = file.startReadAhead(musicStart_, to, crcPieceBytes, crcThreads,
@@ -265,7 +270,11 @@ void Mp3Audit::startMusicCrcAhead(FileWindow& file) {
                                   });
 }
 
-void Mp3Audit::finishMusicCrcAhead(FileWindow& file) {
+void Mp3Audit::finishReadAhead(FileWindow& file) {
+  if (readAhead_) {
+    readAhead_ = false;
+    file.finishReadAhead();
+  }
   if (!crcAhead_) return;
   crcAhead_ = false;
   const int64_t to = std::min(musicEnd_, file.size());

@@ -23,6 +23,19 @@ FileWindow::FileWindow(int32_t windowBytes, int32_t mapBytes)
 // reads in (with the margin), and it reads on without waiting: a page not mapped yet is mapped
 // by whoever reads it first. The pages of a piece both have passed are dropped again, so that
 // few are held at a time, whatever the size of the range.
+namespace {
+
+// Reads a byte of every cache line of the bytes: their pages get mapped, and the lines come
+// near the reader that reads them next.
+void ReadEveryLine(const uint8_t* bytes, int64_t n) {
+  uint8_t sum = 0;
+  for (int64_t i = 0; i < n; i += 64) sum ^= bytes[i];
+  const volatile uint8_t kept = sum;
+  (void)kept;
+}
+
+}  // namespace
+
 class FileWindow::ReadAhead {
  public:
   ReadAhead(platform::FileHandle file, int64_t size, int64_t from, int64_t to, int64_t pieceBytes,
@@ -106,7 +119,12 @@ class FileWindow::ReadAhead {
       } else if (next_ < pieces_ && next_ < reading_ + kSlots) {
         const int64_t piece = next_++;
         lock.unlock();
-        work_(piece, view_ + (pieceStart(piece) - base_), pieceBytes(piece));
+        const uint8_t* bytes = view_ + (pieceStart(piece) - base_);
+        if (work_) {
+          work_(piece, bytes, pieceBytes(piece));
+        } else {
+          ReadEveryLine(bytes, pieceBytes(piece));
+        }
         const bool faulted = guard.faulted();
         lock.lock();
         done_[static_cast<size_t>(piece)] = 1;

@@ -66,9 +66,10 @@ class FileWindow {
 
   // Work over the bytes of [from, to) of a mapped file beside its reader: `threads` helper
   // threads read the range in pieces of pieceBytes (numbered from 0) a few pieces ahead of the
-  // reader and call work over each piece, several pieces at once, which maps the pages the
-  // reader's reads then find mapped. False, nothing started, when the file is not read through
-  // mapped views (bytes in memory, a small file, a system without them) or the range is empty.
+  // reader and call work over each piece, several pieces at once (empty work: they read a
+  // byte of every cache line), which maps the pages the reader's reads then find mapped.
+  // False, nothing started, when the file is not read through mapped views (bytes in memory,
+  // a small file, a system without them) or the range is empty.
   using PieceWork = std::function<void(int64_t piece, const uint8_t* bytes, int64_t n)>;
   bool startReadAhead(int64_t from, int64_t to, int64_t pieceBytes, int32_t threads,
                       PieceWork work);

@@ -112,15 +112,9 @@ bool Mp3Analysis::scanWindow(FileWindow& file) {
   fileSize = file.size();
   const int64_t audioEnd = findTrailingTags(file);
   // The helpers read every cache line of their pieces: the walk then finds the pages mapped
-  // and the headers in the cache.
+  // and the headers near.
   const bool ahead = readAheadThreads > 0 && audioEnd >= kReadAheadBytes &&
-                     file.startReadAhead(0, audioEnd, kReadAheadPiece, readAheadThreads,
-                                         [](int64_t, const uint8_t* bytes, int64_t n) {
-                                           uint8_t sum = 0;
-                                           for (int64_t i = 0; i < n; i += 64) sum ^= bytes[i];
-                                           const volatile uint8_t kept = sum;
-                                           (void)kept;
-                                         });
+                     file.startReadAhead(0, audioEnd, kReadAheadPiece, readAheadThreads, {});
   const bool walked = walkFrames(file, audioEnd);
   if (ahead) file.finishReadAhead();
   // A file that changed while it was read gives no report: what was read may not fit together.
