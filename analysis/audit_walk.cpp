@@ -218,16 +218,21 @@ void Mp3Audit::forkFramesCrc(FileWindow& file) {
 
 void Mp3Audit::readHeaders(FileWindow& file, const MpegFrameHeader& frame) {
   const int64_t at = XingOffsetIn(frame);
+  const int64_t frameEnd = frame.offset + frame.frameLength();
   const uint8_t* stored = file.bytesAt(at, XingHeader::kBytes);
-  if (stored != nullptr && xing.decode(stored)) {
+  // The Xing header's counts, and a LAME tag after the header's every field, lie inside the
+  // frame: bytes past a frame too small to hold them are another frame's.
+  if (stored != nullptr && at + 16 <= frameEnd && xing.decode(stored)) {
     hasXing = true;
     xing.offset = at;
     xing.frameOffset = frame.offset;
     xing.frameLength = frame.frameLength();
-    const uint8_t* tag = file.bytesAt(at + XingHeader::kBytes, LameTag::kBytes);
+    const int64_t tagAt = at + XingHeader::kBytes;
+    const uint8_t* tag =
+        tagAt + LameTag::kBytes <= frameEnd ? file.bytesAt(tagAt, LameTag::kBytes) : nullptr;
     if (tag != nullptr) {
       lame.decode(tag);
-      lame.offset = at + XingHeader::kBytes;
+      lame.offset = tagAt;
       hasLame = lame.byLame() || lame.looksLikeTag();
     }
     if (hasLame && lame.musicLength != 0) {
