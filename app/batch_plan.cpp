@@ -29,8 +29,10 @@ std::u16string_view View(const String& text) {
 // specification, or from the list that /list names (its relative paths, and the mirrored tree,
 // taken from the current folder); with /shard only this run's share.
 bool CollectSources(const String& source, const BatchSettings& settings, FileNameList& files,
-                    FileNameList& searchFolders, std::vector<platform::FileStatus>& statuses,
-                    String& problems, const FoundFileHook& found) {
+                    FileNameList& searchFolders, Vector<String>& syncFolders,
+                    std::vector<platform::FileStatus>& statuses, String& problems,
+                    const FoundFileHook& found) {
+  syncFolders.Clear();
   if (settings.listSources) {
     std::string bytes;
     if (!ReadListBytes(source, bytes)) {
@@ -38,12 +40,21 @@ bool CollectSources(const String& source, const BatchSettings& settings, FileNam
       return false;
     }
     const String base = CurrentFolder();
-    ReadSourceList(bytes, base, settings.share, files, problems, &statuses);
+    FileNameList outside;
+    ReadSourceList(bytes, base, settings.share, files, problems, &statuses, &outside);
     searchFolders.Clear();
     for (int32_t i = 0; i < files.count; ++i) searchFolders.AddCopy(base);
+    syncFolders.AddCopy(base);
+    for (int32_t i = 0; i < outside.count; ++i) syncFolders.AddCopy(outside.GetAt(i));
     return true;
   }
   ExpandFileSpec(source, files, CurrentFolder(), problems, &searchFolders, found);
+  // Every folder of the specification, before the share is taken: another share's sources
+  // are below them too.
+  for (int32_t i = 0; i < searchFolders.count; ++i) {
+    if (syncFolders.count == 0 || !(syncFolders.GetAt(syncFolders.count - 1) == searchFolders.GetAt(i)))
+      syncFolders.AddCopy(searchFolders.GetAt(i));
+  }
   if (settings.share.shares <= 1) return true;
   FileNameList shareFiles, shareFolders;
   for (int32_t i = 0; i < files.count; ++i) {
@@ -77,7 +88,10 @@ bool PlanSources(const String& source, const String& target, const BatchSettings
   FileNameList files, folders;
   // A list's entries come measured; the sources of a walk are measured when needed.
   std::vector<platform::FileStatus> statuses;
-  if (!CollectSources(source, settings, files, folders, statuses, problems, found)) return false;
+  if (!CollectSources(source, settings, files, folders, plan.syncFolders, statuses, problems,
+                      found)) {
+    return false;
+  }
   plan.targetFolder = TargetFolderOf(target);
   plan.files.clear();
   plan.files.reserve(static_cast<size_t>(files.count));
@@ -174,7 +188,7 @@ void PlanSyncActions(BatchPlan& plan, Mirror& mirror, const EncoderSettings& enc
   SyncSettings sync;
   sync.settingsText = SettingsText(encoder);
   sync.tagVersion = settings.tags.version == Id3v2Version::k3 ? 3 : 4;
-  SyncPlan decided = PlanSync(sources, plan.searchFolders, mirror, sync, SyncReaders(settings));
+  SyncPlan decided = PlanSync(sources, plan.syncFolders, mirror, sync, SyncReaders(settings));
   for (size_t i = 0; i < plan.files.size(); ++i) {
     PlannedFile& file = plan.files[i];
     file.measured = true;

@@ -37,6 +37,10 @@ struct PlannedFile {
 struct BatchPlan {
   String targetFolder;             // a folder target's folder; empty for other targets
   Vector<String> searchFolders;    // each distinct folder the sources were found from
+  // /sync: every folder below which a recorded source is looked for before its MP3 is taken
+  // for gone: each folder searched, also for the sources of other shares (a list's: the
+  // current folder, and the folder of each entry outside it).
+  Vector<String> syncFolders;
   std::vector<PlannedFile> files;  // in the order the file specification or the list names them
   std::vector<String> removals;    // /sync: MP3s whose sources are gone, removed after the walk
 };

@@ -143,6 +143,7 @@ class PlanRun {
         summary_.NoteRemoved();
       } else {
         WriteListW(u"Failed to remove \"", mp3.TextW(), u"\".\r\n", nullptr);
+        summary_.NoteRemovalFailed(mp3);
       }
     }
   }

@@ -21,6 +21,7 @@ int32_t BatchSummary::NotePassedOver(int32_t threads,
 }
 
 bool BatchSummary::AnyFailed() const {
+  if (!failedRemovals_.empty()) return true;
   for (FileOutcome outcome : outcomes_)
     if (outcome == FileOutcome::kFailed) return true;
   return false;
@@ -31,7 +32,8 @@ void BatchSummary::Print(const std::function<const String&(int32_t)>& pathOf, bo
   for (FileOutcome outcome : outcomes_) ++counts[static_cast<int>(outcome)];
   const int converted = counts[static_cast<int>(FileOutcome::kConverted)];
   const int passedOver = counts[static_cast<int>(FileOutcome::kPassedOver)];
-  const int failed = counts[static_cast<int>(FileOutcome::kFailed)];
+  const int failed = counts[static_cast<int>(FileOutcome::kFailed)] +
+                     static_cast<int>(failedRemovals_.size());
   if (sync) {
     PrintA("\r\nSummary: %d converted, %d retagged, %d moved, %d removed, %d passed over, %d "
            "failed\r\n",
@@ -45,4 +47,5 @@ void BatchSummary::Print(const std::function<const String&(int32_t)>& pathOf, bo
     if (outcomes_[file] == FileOutcome::kFailed)
       WriteListW(u"Failed: ", pathOf(static_cast<int32_t>(file)).TextW(), u"\r\n", nullptr);
   }
+  for (const String& mp3 : failedRemovals_) WriteListW(u"Failed: ", mp3.TextW(), u"\r\n", nullptr);
 }

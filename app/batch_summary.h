@@ -29,16 +29,19 @@ class BatchSummary {
   // Notes kPassedOver for each file for which upToDate is true, asking on up to `threads`
   // threads at once (each file once, by one of them); returns how many there are.
   int32_t NotePassedOver(int32_t threads, const std::function<bool(int32_t)>& upToDate);
-  // /sync: an MP3 whose source is gone was removed.
+  // /sync: an MP3 whose source is gone was removed, or could not be removed (a failure).
   void NoteRemoved() { ++removed_; }
+  void NoteRemovalFailed(const String& mp3) { failedRemovals_.push_back(mp3); }
   // After the last file's block: an empty line, "Summary: C converted, P passed over, F
   // failed" (with /sync "Summary: C converted, R retagged, M moved, D removed, P passed over,
-  // F failed"), then "Failed: " and the path of each failed file (pathOf(i) for file i).
+  // F failed"), then "Failed: " and the path of each failed file (pathOf(i) for file i), and
+  // of each MP3 that could not be removed.
   void Print(const std::function<const String&(int32_t)>& pathOf, bool sync) const;
 
  private:
   std::vector<FileOutcome> outcomes_;
   int32_t removed_ = 0;
+  std::vector<String> failedRemovals_;
 };
 
 // The exit code of a run with /summary that ended normally but with failed files.

@@ -19,6 +19,7 @@
 #include "files/path.h"
 #include "files/path_text.h"
 #include "platform/file_status.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -61,14 +62,18 @@ class FolderPictures {
   std::unordered_map<std::u16string, Entry> pictures_;  // elements stay in place as it grows
 };
 
-// Whether the recorded source of an MP3 is gone: no source of the run has its path, and it
-// exists below none of the folders searched.
+// Whether the recorded source of an MP3 is gone: no source of the run has its path, and below
+// every folder searched the system says there is no such file. A source the system cannot
+// tell about (a folder that cannot be read, a failing disk or network) is not gone.
 bool SourceGone(const SourceRecord& record, const std::unordered_set<std::u16string_view>& planned,
                 const Vector<String>& searchFolders) {
   if (planned.count(View(record.path)) != 0) return false;
   for (const String& folder : searchFolders) {
+    const std::string path = PathUtf8(JoinPathW(folder, record.path)).TextA();
     platform::FileStatus status;
-    if (platform::StatusOfPath(PathUtf8(JoinPathW(folder, record.path)).TextA(), &status))
+    if (platform::StatusOfPath(path.c_str(), &status)) return false;
+    const platform::ErrorKind why = platform::ClassifyError(platform::LastSystemError());
+    if (why != platform::ErrorKind::kFileNotFound && why != platform::ErrorKind::kPathNotFound)
       return false;
   }
   return true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -269,6 +270,101 @@ TEST_F(SyncTest, LinkedFolderInTheMirrorIsNotWrittenThrough) {
       << sync.out;
   EXPECT_TRUE(fs::is_empty(dir_.File("elsewhere")));
 }
+
+// What a run does not see is not gone: the sources of another share (of a list whose entries
+// lie outside the current folder, whose MP3s go by name alone, and of a specification with
+// several folders) keep their MP3s, run after run.
+TEST_F(SyncTest, AnotherSharesSourcesAreNotGone) {
+  for (int i = 4; i <= 9; ++i) Put("B/" + std::to_string(i) + ".wav", WavBytes({.frames = 441}));
+  const std::vector<std::string> all = {"1 One.mp3", "2 Two.mp3", "3 Three.mp3", "4.mp3",
+                                        "5.mp3",     "6.mp3",     "7.mp3",       "8.mp3",
+                                        "9.mp3"};
+  fs::create_directories(dir_.File("cwd"));
+  std::string list;
+  for (const char* name : {"A/1 One.flac", "A/2 Two.flac", "B/3 Three.wav", "B/4.wav", "B/5.wav",
+                           "B/6.wav", "B/7.wav", "B/8.wav", "B/9.wav"}) {
+    list += dir_.File(std::string("lib/") + name) + "\n";
+  }
+  dir_.Write("list.txt", list);
+  const auto shard = [&](int k, std::vector<std::string> what, const std::string& out) {
+    std::vector<std::string> args = {"/nologo", "/sync", "/summary",
+                                     "/shard" + std::to_string(k) + ",2"};
+    args.insert(args.end(), what.begin(), what.end());
+    args.push_back(dir_.File(out) + kSeparator);
+    return RunKorven(args, "", dir_.File("cwd"));
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE("list, round " + std::to_string(round) + ", share " + std::to_string(k));
+      const KorvenResult run = shard(k, {"/list", dir_.File("list.txt")}, "flat");
+      EXPECT_EQ(run.exitCode, 0) << run.out;
+      EXPECT_EQ(run.out.find("Removed"), std::string::npos) << run.out;
+      if (round == 0) {
+        EXPECT_EQ(run.out.find(" 0 converted"), std::string::npos) << run.out;
+      }
+    }
+  }
+  EXPECT_EQ(Tree(dir_.File("flat")), all);
+
+  // A share without a source in one of the folders of the specification.
+  const std::string spec = dir_.File("lib/A/1 One.flac") + ";" + dir_.File("lib/B/*.wav");
+  for (int k = 0; k < 2; ++k) shard(k, {spec}, "split");
+  for (int k = 0; k < 2; ++k) {
+    const KorvenResult again = shard(k, {spec}, "split");
+    EXPECT_EQ(again.out.find("Removed"), std::string::npos) << again.out;
+  }
+  std::vector<std::string> split = all;
+  split.erase(split.begin() + 1);  // 2 Two.mp3
+  EXPECT_EQ(Tree(dir_.File("split")), split);
+}
+
+#if !defined(_WIN32)
+// A source folder the system does not let the run read: its MP3s are not taken for gone. An
+// MP3 that cannot be removed is a failure. A link in the mirror goes without its file changing.
+TEST_F(SyncTest, WhatCannotBeSeenOrRemovedIsNoSuccess) {
+  ASSERT_EQ(Sync().exitCode, 0);
+  const auto restricted = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"-c", "exec \"$@\"", "sh"};
+    // Root reads every folder: without these capabilities it meets the permissions.
+    if (geteuid() == 0) {
+      args.insert(args.end(), {"/usr/bin/setpriv",
+                               "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"});
+    }
+    args.insert(args.end(),
+                {std::string(KORVEN_BIN_DIR) + "/korven", "/nologo", "/sync", "/yes"});
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(dir_.File("lib/*.flac") + ";*.wav /s");
+    args.push_back(dir_.File("out/"));
+    KorvenProcess process(args, KorvenProcess::Mode::kPipes, dir_.path(), "/bin/sh");
+    process.CloseInput();
+    return process.Finish();
+  };
+  fs::permissions(dir_.File("lib/B"), fs::perms::none);
+  const KorvenResult closed = restricted({});
+  fs::permissions(dir_.File("lib/B"), fs::perms::owner_all);
+  EXPECT_EQ(closed.out.find("Removed"), std::string::npos) << closed.out;
+  EXPECT_TRUE(fs::exists(Mp3("B/3 Three.mp3")));
+
+  fs::remove(dir_.File("lib/B/3 Three.wav"));
+  fs::permissions(dir_.File("out/B"), fs::perms::owner_read | fs::perms::owner_exec);
+  const KorvenResult kept = restricted({"/summary"});
+  fs::permissions(dir_.File("out/B"), fs::perms::owner_all);
+  EXPECT_EQ(kept.exitCode, 3) << kept.out;
+  EXPECT_NE(kept.out.find("Failed to remove"), std::string::npos) << kept.out;
+  EXPECT_NE(kept.out.find("0 removed, 2 passed over, 1 failed"), std::string::npos) << kept.out;
+  EXPECT_NE(kept.out.find("Failed: " + Mp3("B/3 Three.mp3")), std::string::npos) << kept.out;
+
+  // The MP3 moved out of the mirror, a link to it in its place, read-only.
+  fs::create_directories(dir_.File("elsewhere"));
+  fs::rename(Mp3("B/3 Three.mp3"), dir_.File("elsewhere/3.mp3"));
+  fs::permissions(dir_.File("elsewhere/3.mp3"), fs::perms::owner_read);
+  fs::create_symlink(dir_.File("elsewhere/3.mp3"), Mp3("B/3 Three.mp3"));
+  const KorvenResult removed = Sync({"/yes"});
+  EXPECT_NE(removed.out.find("Removed: " + Mp3("B/3 Three.mp3")), std::string::npos) << removed.out;
+  EXPECT_FALSE(fs::is_symlink(Mp3("B/3 Three.mp3")));
+  EXPECT_EQ(fs::status(dir_.File("elsewhere/3.mp3")).permissions(), fs::perms::owner_read);
+}
+#endif
 
 // A WAV file's tags (its LIST/INFO chunk) edited: a retag carries the new title.
 TEST_F(SyncTest, WavTagEditIsARetag) {

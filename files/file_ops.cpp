@@ -32,8 +32,10 @@ bool RemoveFile(const String& path, uint32_t /*options*/) {
     platform::SetLastSystemError(platform::ErrorKind::kInvalidParameter);
     return false;
   }
-  ChangeAttributes(path, 0, kFileAttributeReadOnly);
-  return platform::DeletePath(PathUtf8(path).TextA());
+  const String bytes = PathUtf8(path);
+  // A link goes as it is: clearing the read-only attribute would change the file it leads to.
+  if (!platform::IsSymbolicLink(bytes.TextA())) ChangeAttributes(path, 0, kFileAttributeReadOnly);
+  return platform::DeletePath(bytes.TextA());
 }
 
 bool ReplaceFileWith(const String& to, const String& from) {

@@ -70,9 +70,11 @@ bool InShare(const String& source, const String& folder, SourceShare share) {
 
 void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceShare share,
                     FileNameList& files, String& problems,
-                    std::vector<platform::FileStatus>* statuses) {
+                    std::vector<platform::FileStatus>* statuses, FileNameList* outsideFolders) {
   files.Clear();
   if (statuses != nullptr) statuses->clear();
+  if (outsideFolders != nullptr) outsideFolders->Clear();
+  std::unordered_set<std::u16string> outside;
   const char separator = bytes.find('\0') != std::string::npos ? '\0' : '\n';
   std::unordered_set<std::u16string> taken;
   int32_t entry = 0;
@@ -86,6 +88,11 @@ void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceSh
     ++entry;
     if (length == 0) continue;
     String path = ResolveListEntry(PathFromUtf8(text, static_cast<int32_t>(length)), baseFolder);
+    if (outsideFolders != nullptr && PathBelow(path, baseFolder).IsEmpty()) {
+      const String folder = ParentFolder(path);
+      if (outside.insert(std::u16string(folder.TextW(), folder.CountW())).second)
+        outsideFolders->AddCopy(folder);
+    }
     // The hidden files that runs write beside their MP3s are no one's sources (a list made by
     // find while another run works may name them).
     if (!InShare(path, baseFolder, share) || IsPartialOutputName(NameOf(path))) continue;

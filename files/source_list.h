@@ -40,7 +40,10 @@ String ResolveListEntry(const String& entry, const String& base);
 // keep their value (as in folder listings). A relative path is taken from baseFolder. Only the
 // entries of `share` are taken; of those, one that names no file, or a file already taken,
 // appends one problem line to problems. statuses (may be null) receives what the one status
-// query of each file taken told, in the order of files.
+// query of each file taken told, in the order of files. outsideFolders (may be null) receives
+// the folder of each entry outside baseFolder, of every share, once each: the relative path of
+// such a source is its name alone, so its folder is where it is looked for.
 void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceShare share,
                     FileNameList& files, String& problems,
-                    std::vector<platform::FileStatus>* statuses = nullptr);
+                    std::vector<platform::FileStatus>* statuses = nullptr,
+                    FileNameList* outsideFolders = nullptr);
