@@ -30,9 +30,10 @@ std::u16string_view View(const String& text) {
 // taken from the current folder); with /shard only this run's share.
 bool CollectSources(const String& source, const BatchSettings& settings, FileNameList& files,
                     FileNameList& searchFolders, Vector<String>& syncFolders,
-                    std::vector<platform::FileStatus>& statuses, String& problems,
-                    const FoundFileHook& found) {
+                    FoldersByName& outsideFolders, std::vector<platform::FileStatus>& statuses,
+                    String& problems, const FoundFileHook& found) {
   syncFolders.Clear();
+  outsideFolders.clear();
   if (settings.listSources) {
     std::string bytes;
     if (!ReadListBytes(source, bytes)) {
@@ -40,12 +41,10 @@ bool CollectSources(const String& source, const BatchSettings& settings, FileNam
       return false;
     }
     const String base = CurrentFolder();
-    FileNameList outside;
-    ReadSourceList(bytes, base, settings.share, files, problems, &statuses, &outside);
+    ReadSourceList(bytes, base, settings.share, files, problems, &statuses, &outsideFolders);
     searchFolders.Clear();
     for (int32_t i = 0; i < files.count; ++i) searchFolders.AddCopy(base);
     syncFolders.AddCopy(base);
-    for (int32_t i = 0; i < outside.count; ++i) syncFolders.AddCopy(outside.GetAt(i));
     return true;
   }
   ExpandFileSpec(source, files, CurrentFolder(), problems, &searchFolders, found);
@@ -88,8 +87,8 @@ bool PlanSources(const String& source, const String& target, const BatchSettings
   FileNameList files, folders;
   // A list's entries come measured; the sources of a walk are measured when needed.
   std::vector<platform::FileStatus> statuses;
-  if (!CollectSources(source, settings, files, folders, plan.syncFolders, statuses, problems,
-                      found)) {
+  if (!CollectSources(source, settings, files, folders, plan.syncFolders, plan.outsideFolders,
+                      statuses, problems, found)) {
     return false;
   }
   plan.targetFolder = TargetFolderOf(target);
@@ -188,7 +187,8 @@ void PlanSyncActions(BatchPlan& plan, Mirror& mirror, const EncoderSettings& enc
   SyncSettings sync;
   sync.settingsText = SettingsText(encoder);
   sync.tagVersion = settings.tags.version == Id3v2Version::k3 ? 3 : 4;
-  SyncPlan decided = PlanSync(sources, plan.syncFolders, mirror, sync, SyncReaders(settings));
+  SyncPlan decided = PlanSync(sources, plan.syncFolders, plan.outsideFolders, mirror, sync,
+                              SyncReaders(settings));
   for (size_t i = 0; i < plan.files.size(); ++i) {
     PlannedFile& file = plan.files[i];
     file.measured = true;

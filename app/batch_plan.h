@@ -11,6 +11,7 @@
 #include "core/string.h"
 #include "core/vector.h"
 #include "files/file_spec.h"
+#include "files/source_list.h"
 
 struct EncoderSettings;
 
@@ -39,8 +40,9 @@ struct BatchPlan {
   Vector<String> searchFolders;    // each distinct folder the sources were found from
   // /sync: every folder below which a recorded source is looked for before its MP3 is taken
   // for gone: each folder searched, also for the sources of other shares (a list's: the
-  // current folder, and the folder of each entry outside it).
+  // current folder); and, by file name, the folders of a list's entries outside it.
   Vector<String> syncFolders;
+  FoldersByName outsideFolders;
   std::vector<PlannedFile> files;  // in the order the file specification or the list names them
   std::vector<String> removals;    // /sync: MP3s whose sources are gone, removed after the walk
 };

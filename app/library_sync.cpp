@@ -62,19 +62,29 @@ class FolderPictures {
   std::unordered_map<std::u16string, Entry> pictures_;  // elements stay in place as it grows
 };
 
-// Whether the recorded source of an MP3 is gone: no source of the run has its path, and below
-// every folder searched the system says there is no such file. A source the system cannot
+// Whether the system says there is no file at path (not: it cannot tell).
+bool Missing(const String& path) {
+  platform::FileStatus status;
+  if (platform::StatusOfPath(PathUtf8(path).TextA(), &status)) return false;
+  const platform::ErrorKind why = platform::ClassifyError(platform::LastSystemError());
+  return why == platform::ErrorKind::kFileNotFound || why == platform::ErrorKind::kPathNotFound;
+}
+
+// Whether the recorded source of an MP3 is gone: no source of the run has its path, and the
+// system says there is no such file below any folder searched (nor, for one recorded by its
+// name alone, in a folder outside that has a source of that name). A source the system cannot
 // tell about (a folder that cannot be read, a failing disk or network) is not gone.
 bool SourceGone(const SourceRecord& record, const std::unordered_set<std::u16string_view>& planned,
-                const Vector<String>& searchFolders) {
+                const Vector<String>& searchFolders, const FoldersByName& outside) {
   if (planned.count(View(record.path)) != 0) return false;
   for (const String& folder : searchFolders) {
-    const std::string path = PathUtf8(JoinPathW(folder, record.path)).TextA();
-    platform::FileStatus status;
-    if (platform::StatusOfPath(path.c_str(), &status)) return false;
-    const platform::ErrorKind why = platform::ClassifyError(platform::LastSystemError());
-    if (why != platform::ErrorKind::kFileNotFound && why != platform::ErrorKind::kPathNotFound)
-      return false;
+    if (!Missing(JoinPathW(folder, record.path))) return false;
+  }
+  const auto elsewhere = outside.find(Key(record.path));
+  if (elsewhere != outside.end()) {
+    for (const String& folder : elsewhere->second) {
+      if (!Missing(JoinPathW(folder, record.path))) return false;
+    }
   }
   return true;
 }
@@ -178,7 +188,8 @@ Mirror ReadMirror(const String& targetFolder, int32_t jobs) {
 }
 
 SyncPlan PlanSync(const std::vector<SyncSource>& sources, const Vector<String>& searchFolders,
-                  Mirror& state, const SyncSettings& settings, int32_t jobs) {
+                  const FoldersByName& outside, Mirror& state, const SyncSettings& settings,
+                  int32_t jobs) {
   SyncPlan plan;
   plan.actions.assign(sources.size(), SyncAction::kConvert);
   plan.moveFrom.resize(sources.size());
@@ -199,7 +210,7 @@ SyncPlan PlanSync(const std::vector<SyncSource>& sources, const Vector<String>& 
   std::unordered_multimap<std::string, size_t> gone;
   for (size_t i = 0; i < mirror.size(); ++i) {
     const MirrorFile& file = mirror[i];
-    if (file.hasRecord && !file.atSource && SourceGone(file.record, planned, searchFolders))
+    if (file.hasRecord && !file.atSource && SourceGone(file.record, planned, searchFolders, outside))
       gone.emplace(file.record.audio, i);
   }
 

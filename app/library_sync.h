@@ -16,6 +16,7 @@
 #include "app/source_record.h"
 #include "core/string.h"
 #include "core/vector.h"
+#include "files/source_list.h"
 #include "flac/tag_transfer.h"
 #include "platform/file.h"
 
@@ -92,8 +93,11 @@ Mirror ReadMirror(const String& targetFolder, int32_t jobs);
 // moved or retagged: one at a source's target is replaced only when it is older than the
 // source. Nothing is removed when the run has no source at all (a library that is not
 // mounted). The sources are read on `jobs` threads.
+// A recorded source is looked for below each of searchFolders, and one recorded by its name
+// alone also in the folders outside has for that name.
 SyncPlan PlanSync(const std::vector<SyncSource>& sources, const Vector<String>& searchFolders,
-                  Mirror& mirror, const SyncSettings& settings, int32_t jobs);
+                  const FoldersByName& outside, Mirror& mirror, const SyncSettings& settings,
+                  int32_t jobs);
 
 // Writes the audio frames of the MP3 from (its ID3v2 tag at the start and an ID3v1 tag at the
 // end left out) with a new tag made from the tags of source (a FLAC or WAV file; empty: none) and

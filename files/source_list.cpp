@@ -70,11 +70,10 @@ bool InShare(const String& source, const String& folder, SourceShare share) {
 
 void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceShare share,
                     FileNameList& files, String& problems,
-                    std::vector<platform::FileStatus>* statuses, FileNameList* outsideFolders) {
+                    std::vector<platform::FileStatus>* statuses, FoldersByName* outside) {
   files.Clear();
   if (statuses != nullptr) statuses->clear();
-  if (outsideFolders != nullptr) outsideFolders->Clear();
-  std::unordered_set<std::u16string> outside;
+  if (outside != nullptr) outside->clear();
   const char separator = bytes.find('\0') != std::string::npos ? '\0' : '\n';
   std::unordered_set<std::u16string> taken;
   int32_t entry = 0;
@@ -88,10 +87,9 @@ void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceSh
     ++entry;
     if (length == 0) continue;
     String path = ResolveListEntry(PathFromUtf8(text, static_cast<int32_t>(length)), baseFolder);
-    if (outsideFolders != nullptr && PathBelow(path, baseFolder).IsEmpty()) {
-      const String folder = ParentFolder(path);
-      if (outside.insert(std::u16string(folder.TextW(), folder.CountW())).second)
-        outsideFolders->AddCopy(folder);
+    if (outside != nullptr && PathBelow(path, baseFolder).IsEmpty()) {
+      const String name = NameOf(path);
+      (*outside)[std::u16string(name.TextW(), name.CountW())].push_back(ParentFolder(path));
     }
     // The hidden files that runs write beside their MP3s are no one's sources (a list made by
     // find while another run works may name them).

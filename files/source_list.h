@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/string.h"
@@ -35,15 +36,18 @@ bool InShare(const String& source, const String& folder, SourceShare share);
 // with ".." resolved. Blanks are part of the name.
 String ResolveListEntry(const String& entry, const String& base);
 
+// Folders by the file name of the sources in them.
+using FoldersByName = std::unordered_map<std::u16string, std::vector<String>>;
+
 // Fills files from a list: paths separated by NUL bytes when the list holds one, otherwise one
 // per line (LF or CR LF); empty entries are passed over. Names are UTF-8, and bytes that are not
 // keep their value (as in folder listings). A relative path is taken from baseFolder. Only the
 // entries of `share` are taken; of those, one that names no file, or a file already taken,
 // appends one problem line to problems. statuses (may be null) receives what the one status
-// query of each file taken told, in the order of files. outsideFolders (may be null) receives
-// the folder of each entry outside baseFolder, of every share, once each: the relative path of
-// such a source is its name alone, so its folder is where it is looked for.
+// query of each file taken told, in the order of files. outside (may be null) receives the
+// folder of each entry outside baseFolder, of every share, by the entry's file name: the
+// relative path of such a source is its name alone, so its folder is where it is looked for.
 void ReadSourceList(const std::string& bytes, const String& baseFolder, SourceShare share,
                     FileNameList& files, String& problems,
                     std::vector<platform::FileStatus>* statuses = nullptr,
-                    FileNameList* outsideFolders = nullptr);
+                    FoldersByName* outside = nullptr);
