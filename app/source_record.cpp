@@ -27,6 +27,8 @@ bool ParseCount(const std::string& text, int64_t& value) {
   int64_t result = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
+    // Nineteen digits may pass the largest count: such a record is not one of ours.
+    if (result > (INT64_MAX - (c - '0')) / 10) return false;
     result = result * 10 + (c - '0');
   }
   value = result;
