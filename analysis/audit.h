@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/file_window.h"
 #include "analysis/id3v2_frames.h"
 #include "analysis/stream_headers.h"
 
-class FileWindow;
 class String;
 
 // What an audit result is about. One table (audit.cpp) gives each kind its JSON name, its role
@@ -96,8 +96,8 @@ class Mp3Audit {
   // ahead of the walk (without a music CRC, only map the pages of that much audio); 0: the walk
   // reads alone.
   int32_t crcThreads = 0;
-  int64_t crcAheadBytes = 8 << 20;
-  int64_t crcPieceBytes = 2 << 20;
+  int64_t crcAheadBytes = FileWindow::kReadAheadBytes;
+  int64_t crcPieceBytes = FileWindow::kReadAheadPiece;
 
   // The audit of the file at path; false when it cannot be read (readResult tells why).
   bool auditFile(const String& path);

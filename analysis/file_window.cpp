@@ -88,7 +88,7 @@ class FileWindow::ReadAhead {
     faulted_ = faulted_ || mapping_.faulted();
     mapping_.unmap();
     view_ = nullptr;
-    return worked_ == pieces_ && !failed_;
+    return !failed_;
   }
 
   // True once a read of the reader's met a page past the end of a shortened file.
@@ -128,7 +128,6 @@ class FileWindow::ReadAhead {
         const bool faulted = guard.faulted();
         lock.lock();
         done_[static_cast<size_t>(piece)] = 1;
-        ++worked_;
         failed_ = failed_ || faulted;
         changed_.notify_all();
       } else if (next_ >= pieces_ && dropped_ >= pieces_) {
@@ -153,7 +152,6 @@ class FileWindow::ReadAhead {
   int64_t next_ = 0;       // the next piece a helper takes
   int64_t reading_ = 0;    // the piece the reader is in (all of them once it has finished)
   int64_t dropped_ = 0;    // the pieces before it have their pages dropped
-  int64_t worked_ = 0;
   bool failed_ = false;
   bool faulted_ = false;
 };

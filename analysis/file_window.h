@@ -71,6 +71,10 @@ class FileWindow {
   // False, nothing started, when the file is not read through mapped views (bytes in memory,
   // a small file, a system without them) or the range is empty.
   using PieceWork = std::function<void(int64_t piece, const uint8_t* bytes, int64_t n)>;
+  // The readers' choice for a large file: a read-ahead for at least kReadAheadBytes, in pieces
+  // of kReadAheadPiece.
+  static constexpr int64_t kReadAheadBytes = 8 << 20;
+  static constexpr int64_t kReadAheadPiece = 2 << 20;
   bool startReadAhead(int64_t from, int64_t to, int64_t pieceBytes, int32_t threads,
                       PieceWork work);
   // Ends the read-ahead once work has run over every piece and the helpers have ended (the

@@ -15,11 +15,6 @@
 
 namespace {
 
-// Files whose audio has at least this many bytes are read ahead of the walk, in pieces of
-// kReadAheadPiece.
-constexpr int64_t kReadAheadBytes = 8 << 20;
-constexpr int64_t kReadAheadPiece = 2 << 20;
-
 // Valid frames × samples ÷ sum of rates: the playing time in seconds.
 int32_t DurationSeconds(int64_t validFrames, int64_t samples, int64_t rateTotal) {
   if (rateTotal == 0) return 0;
@@ -113,8 +108,9 @@ bool Mp3Analysis::scanWindow(FileWindow& file) {
   const int64_t audioEnd = findTrailingTags(file);
   // The helpers read every cache line of their pieces: the walk then finds the pages mapped
   // and the headers near.
-  const bool ahead = readAheadThreads > 0 && audioEnd >= kReadAheadBytes &&
-                     file.startReadAhead(0, audioEnd, kReadAheadPiece, readAheadThreads, {});
+  const bool ahead =
+      readAheadThreads > 0 && audioEnd >= FileWindow::kReadAheadBytes &&
+      file.startReadAhead(0, audioEnd, FileWindow::kReadAheadPiece, readAheadThreads, {});
   const bool walked = walkFrames(file, audioEnd);
   if (ahead) file.finishReadAhead();
   // A file that changed while it was read gives no report: what was read may not fit together.

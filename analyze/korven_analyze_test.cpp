@@ -249,15 +249,8 @@ TEST(KorvenAnalyze, AFolderThatCannotBeReadIsNamed) {
   dir.Write("lib/closed/1.mp3", EncodeMp3({}));
   dir.Write("lib/z.mp3", EncodeMp3({}));
   std::filesystem::permissions(dir.path() / "lib" / "closed", std::filesystem::perms::none);
-  std::vector<std::string> args = {"-c", "exec \"$@\"", "sh"};
-  if (geteuid() == 0) {
-    args.insert(args.end(), {"/usr/bin/setpriv",
-                             "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"});
-  }
-  args.insert(args.end(), {std::string(KORVEN_BIN_DIR) + "/korven-analyze", "--check", "lib"});
-  KorvenProcess process(args, KorvenProcess::Mode::kPipes, dir.path(), "/bin/sh");
-  process.CloseInput();
-  const KorvenResult result = process.Finish();
+  const KorvenResult result = RunMeetingPermissions(
+      {std::string(KORVEN_BIN_DIR) + "/korven-analyze", "--check", "lib"}, dir.path());
   std::filesystem::permissions(dir.path() / "lib" / "closed", std::filesystem::perms::owner_all);
   EXPECT_EQ(result.exitCode, kAnalyzeExitUnreadable);
   EXPECT_EQ(result.out, "lib/closed: -: cannot be read: Permission denied\n"

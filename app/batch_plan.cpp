@@ -48,11 +48,12 @@ bool CollectSources(const String& source, const BatchSettings& settings, FileNam
     return true;
   }
   ExpandFileSpec(source, files, CurrentFolder(), problems, &searchFolders, found);
-  // Every folder of the specification, before the share is taken: another share's sources
-  // are below them too.
+  // Every folder the sources were found from, before the share is taken: another share's
+  // sources are below them too.
   for (int32_t i = 0; i < searchFolders.count; ++i) {
-    if (syncFolders.count == 0 || !(syncFolders.GetAt(syncFolders.count - 1) == searchFolders.GetAt(i)))
-      syncFolders.AddCopy(searchFolders.GetAt(i));
+    const String& folder = searchFolders.GetAt(i);
+    if (syncFolders.count == 0 || !(syncFolders.GetAt(syncFolders.count - 1) == folder))
+      syncFolders.AddCopy(folder);
   }
   if (settings.share.shares <= 1) return true;
   FileNameList shareFiles, shareFolders;

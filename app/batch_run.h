@@ -1,4 +1,4 @@
-// The batch run: expands the source specification, asks whether to go on after problems, and
+// The batch run: expands the file specification, asks whether to go on after problems, and
 // converts every file, one at a time or on several threads.
 #pragma once
 

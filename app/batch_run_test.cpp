@@ -284,7 +284,7 @@ TEST(RunBatch, NamesThatAreNotUtf8KeepTheirBytes) {
 }
 
 #if !defined(_WIN32)  // for the stop tests
-// A specification of a thousand lines that each walk the folders under t/ for a name that
+// A file specification of a thousand lines that each walk the folders under t/ for a name that
 // matches nothing: seconds of expansion.
 std::string ManyWalks() {
   std::string spec;

@@ -349,14 +349,8 @@ TEST(FlacSource, Mp3ThatCannotBeWrittenAfterTheEncodeFailsTheFile) {
   ScopedTempDir dir;
   std::string flac = dir.Write("a.flac", FlacBytes({.frames = 22050, .comments = kAllSeven}));
   std::string old = dir.Write("a.mp3", "the old MP3");
-  std::vector<std::string> args = {"-c", "umask 222; exec \"$@\"", "sh"};
-  if (geteuid() == 0) {
-    args.insert(args.end(), {"/usr/bin/setpriv",
-                             "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"});
-  }
-  args.insert(args.end(), {std::string(KORVEN_BIN_DIR) + "/korven", "/nologo", "a.flac"});
-  KorvenProcess process(args, KorvenProcess::Mode::kPipes, dir.path(), "/bin/sh");
-  KorvenResult result = process.Finish();
+  KorvenResult result = RunMeetingPermissions(
+      {std::string(KORVEN_BIN_DIR) + "/korven", "/nologo", "a.flac"}, dir.path(), "umask 222; ");
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(NormalizeBatchOutput(result.out),
             "Decoding FLAC " + flac + "\r\n" + StreamLines({.total = 22050}) +

@@ -71,7 +71,7 @@ class LibraryTest : public testing::Test {
     dir_.Write("library/" + name, bytes);
   }
 
-  // The library's specification: every FLAC and WAV file in it and its subfolders.
+  // The library's file specification: every FLAC and WAV file in it and its subfolders.
   std::string Spec() const { return (library_ / "*.flac;*.wav /s").string(); }
 
   KorvenResult Run(std::vector<std::string> args, const std::string& input = "") const {

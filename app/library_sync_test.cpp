@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -272,7 +271,7 @@ TEST_F(SyncTest, LinkedFolderInTheMirrorIsNotWrittenThrough) {
 }
 
 // What a run does not see is not gone: the sources of another share (of a list whose entries
-// lie outside the current folder, whose MP3s go by name alone, and of a specification with
+// lie outside the current folder, whose MP3s go by name alone, and of sources taken from
 // several folders) keep their MP3s, run after run.
 TEST_F(SyncTest, AnotherSharesSourcesAreNotGone) {
   for (int i = 4; i <= 9; ++i) Put("B/" + std::to_string(i) + ".wav", WavBytes({.frames = 441}));
@@ -306,11 +305,11 @@ TEST_F(SyncTest, AnotherSharesSourcesAreNotGone) {
   }
   EXPECT_EQ(Tree(dir_.File("flat")), all);
 
-  // A share without a source in one of the folders of the specification.
-  const std::string spec = dir_.File("lib/A/1 One.flac") + ";" + dir_.File("lib/B/*.wav");
-  for (int k = 0; k < 2; ++k) shard(k, {spec}, "split");
+  // A share without a source in one of the folders the sources come from.
+  const std::string sources = dir_.File("lib/A/1 One.flac") + ";" + dir_.File("lib/B/*.wav");
+  for (int k = 0; k < 2; ++k) shard(k, {sources}, "split");
   for (int k = 0; k < 2; ++k) {
-    const KorvenResult again = shard(k, {spec}, "split");
+    const KorvenResult again = shard(k, {sources}, "split");
     EXPECT_EQ(again.out.find("Removed"), std::string::npos) << again.out;
   }
   std::vector<std::string> split = all;
@@ -324,20 +323,12 @@ TEST_F(SyncTest, AnotherSharesSourcesAreNotGone) {
 TEST_F(SyncTest, WhatCannotBeSeenOrRemovedIsNoSuccess) {
   ASSERT_EQ(Sync().exitCode, 0);
   const auto restricted = [&](std::vector<std::string> extra) {
-    std::vector<std::string> args = {"-c", "exec \"$@\"", "sh"};
-    // Root reads every folder: without these capabilities it meets the permissions.
-    if (geteuid() == 0) {
-      args.insert(args.end(), {"/usr/bin/setpriv",
-                               "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"});
-    }
-    args.insert(args.end(),
-                {std::string(KORVEN_BIN_DIR) + "/korven", "/nologo", "/sync", "/yes"});
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back(dir_.File("lib/*.flac") + ";*.wav /s");
-    args.push_back(dir_.File("out/"));
-    KorvenProcess process(args, KorvenProcess::Mode::kPipes, dir_.path(), "/bin/sh");
-    process.CloseInput();
-    return process.Finish();
+    std::vector<std::string> command = {std::string(KORVEN_BIN_DIR) + "/korven", "/nologo",
+                                        "/sync", "/yes"};
+    command.insert(command.end(), extra.begin(), extra.end());
+    command.push_back(dir_.File("lib/*.flac") + ";*.wav /s");
+    command.push_back(dir_.File("out/"));
+    return RunMeetingPermissions(command, dir_.path());
   };
   fs::permissions(dir_.File("lib/B"), fs::perms::none);
   const KorvenResult closed = restricted({});

@@ -1,4 +1,4 @@
-// Sources given as a list of paths instead of a specification, and the share of the sources
+// Sources given as a list of paths instead of a file specification, and the share of the sources
 // that one of several runs converts.
 #pragma once
 

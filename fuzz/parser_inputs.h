@@ -130,7 +130,7 @@ inline bool IsBlank(uint8_t c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// True when the specification stays inside the tree: every "/" is inside a relative path or
+// True when the file specification stays inside the tree: every "/" is inside a relative path or
 // a " /s" suffix, and nothing names the environment, the home folder or a parent folder. An
 // absolute piece is looked up from the root (as the program does), so a "/" after a blank is
 // taken only as the " /s" at the end of a line or of a piece that names something other than
@@ -158,7 +158,7 @@ inline bool StaysInside(const uint8_t* data, size_t size) {
   return true;
 }
 
-// The file-specification expander: the bytes are a specification as UTF-8 text (lines and
+// The file-specification expander: the bytes are a file specification as UTF-8 text (lines and
 // ";" pieces, a shared folder part, wildcards, " /s"), expanded against the tree, which is
 // both the default and the current folder (a folder part that cannot be made absolute is
 // read from the current one). False when a name found is not a file of the tree.

@@ -78,3 +78,13 @@ class KorvenProcess {
 // Runs korven to its end with the given standard input bytes (pipe mode).
 KorvenResult RunKorven(const std::vector<std::string>& args, const std::string& input = "",
                        const std::filesystem::path& cwd = {});
+
+#if !defined(_WIN32)
+// Runs command (a program and its arguments) to its end in cwd through `/bin/sh -c` with
+// shellPrefix ("umask 222; ", say) before its exec, standard input closed; as root without the
+// capabilities that let root pass over file permissions, so that a test's read-only files and
+// folders hold for it too.
+KorvenResult RunMeetingPermissions(const std::vector<std::string>& command,
+                                   const std::filesystem::path& cwd,
+                                   const std::string& shellPrefix = "");
+#endif

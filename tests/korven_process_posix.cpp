@@ -238,3 +238,17 @@ KorvenResult KorvenProcess::Finish(int timeoutMs) {
   pid_ = -1;
   return result_;
 }
+
+KorvenResult RunMeetingPermissions(const std::vector<std::string>& command,
+                                   const std::filesystem::path& cwd,
+                                   const std::string& shellPrefix) {
+  std::vector<std::string> args = {"-c", shellPrefix + "exec \"$@\"", "sh"};
+  if (geteuid() == 0) {
+    args.insert(args.end(), {"/usr/bin/setpriv",
+                             "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"});
+  }
+  args.insert(args.end(), command.begin(), command.end());
+  KorvenProcess process(args, KorvenProcess::Mode::kPipes, cwd, "/bin/sh");
+  process.CloseInput();
+  return process.Finish();
+}
